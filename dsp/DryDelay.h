@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace halvorin
+{
+
+/** The dry path's stereo delay line. While a cabinet channel is on, the dry copy
+    is delayed by the cabinet's own delay (7, 14, 20 or 80 samples by rate band)
+    so that a dry/wet blend stays phase-aligned; otherwise it is not delayed.
+
+    Read and write indices both advance once per processed sample, so the read
+    position trails the write position by exactly the active delay. */
+class DryDelay final
+{
+public:
+    static constexpr int ringSize = 16384;
+    static constexpr std::uint32_t indexMask = ringSize - 1;
+
+    DryDelay() noexcept;
+
+    void setSampleRate (float newSampleRateHz) noexcept;
+    void setEnabled (bool enabled) noexcept { activeDelaySamples = enabled ? delaySamples : 0; }
+
+    /** Zeroes both rings and both indices and recomputes the delay from the rate. */
+    void clear() noexcept;
+
+    void writeStereo (float left, float right) noexcept
+    {
+        leftRing[writeIndex & indexMask] = left;
+        rightRing[writeIndex & indexMask] = right;
+        ++writeIndex;
+    }
+
+    void writeMono (float sample) noexcept { writeStereo (sample, sample); }
+
+    void readStereo (float& left, float& right) noexcept
+    {
+        const auto position = (readIndex - static_cast<std::uint32_t> (activeDelaySamples)) & indexMask;
+        left = leftRing[position];
+        right = rightRing[position];
+        ++readIndex;
+    }
+
+    float readMono() noexcept
+    {
+        float left, right;
+        readStereo (left, right);
+        return left;
+    }
+
+    int getDelaySamples() const noexcept { return delaySamples; }
+    int getActiveDelaySamples() const noexcept { return activeDelaySamples; }
+
+    static int delaySamplesForRate (float sampleRateHz) noexcept;
+
+private:
+    float sampleRateHz = 44100.0f;
+    int delaySamples = 0;
+    int activeDelaySamples = 0;
+    std::uint32_t writeIndex = 0;
+    std::uint32_t readIndex = 0;
+    std::array<float, ringSize> leftRing {};
+    std::array<float, ringSize> rightRing {};
+};
+
+} // namespace halvorin

@@ -1,0 +1,52 @@
+#include "dsp/DryDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using halvorin::DryDelay;
+
+namespace
+{
+/** Index of the sample at which an impulse written at sample 0 is read back. */
+int impulseArrival (DryDelay& delay, int maxSamples)
+{
+    for (int i = 0; i < maxSamples; ++i)
+    {
+        delay.writeMono (i == 0 ? 1.0f : 0.0f);
+        if (delay.readMono() == 1.0f)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+TEST (DryDelay, DelayFollowsTheCabinetDelayOfEachRateBand)
+{
+    struct Case { float rateHz; int expectedSamples; };
+    // 44100 Hz and 48000 Hz share the second band (34050 to below 68000 Hz)
+    for (auto c : { Case { 22050.0f, 7 }, Case { 34049.0f, 7 }, Case { 34050.0f, 14 }, Case { 44100.0f, 14 },
+                    Case { 48000.0f, 14 }, Case { 96000.0f, 20 }, Case { 136000.0f, 80 }, Case { 192000.0f, 80 } })
+    {
+        auto delay = std::make_unique<DryDelay>();
+        delay->setSampleRate (c.rateHz);
+        delay->clear();
+        delay->setEnabled (true);
+        EXPECT_EQ (impulseArrival (*delay, 200), c.expectedSamples) << c.rateHz << " Hz";
+    }
+}
+
+TEST (DryDelay, DisabledDelayPassesAtOnceAndChannelsStaySeparate)
+{
+    auto delay = std::make_unique<DryDelay>();
+    delay->setSampleRate (44100.0f);
+    delay->setEnabled (false);
+    EXPECT_EQ (impulseArrival (*delay, 10), 0);
+
+    delay->clear();
+    delay->writeStereo (0.25f, -0.5f);
+    float left = 0.0f, right = 0.0f;
+    delay->readStereo (left, right);
+    EXPECT_EQ (left, 0.25f);
+    EXPECT_EQ (right, -0.5f);
+}
