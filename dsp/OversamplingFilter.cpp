@@ -1,0 +1,57 @@
+#include "OversamplingFilter.h"
+
+#include <cstddef>
+
+namespace halvorin
+{
+
+namespace
+{
+// Elliptic low-pass for a 2x rate: unity gain at 0 Hz, about 4 samples of group delay there.
+constexpr std::array<double, 8> numeratorHalf {
+    0.00228320314424757, 0.0104022564523014, 0.0326651898064719, 0.0738828422128532,
+    0.134697772104626,   0.202262793238286,  0.256757701856597,  0.277564345169864,
+};
+
+constexpr std::array<double, 15> denominatorTaps {
+    1.0,
+    -2.94838710999826, 7.91930421745835,  -13.6366838756675, 20.4407576900808,   -23.9703564766095,
+    24.3175194406467,  -20.334639597259,  14.5427963216161,  -8.60204020404092,  4.22090478347242,
+    -1.64763973368689, 0.49164186431698,  -0.100757458523794, 0.0110480009951121,
+};
+
+// Adding and removing a tiny constant flushes decaying tails before they turn denormal.
+constexpr double denormalGuard = static_cast<double> (1e-20f);
+} // namespace
+
+const std::array<double, 8>& OversamplingFilter::numerator() noexcept { return numeratorHalf; }
+const std::array<double, 15>& OversamplingFilter::denominator() noexcept { return denominatorTaps; }
+
+double OversamplingFilter::step (History& h, double x) noexcept
+{
+    const auto& b = numeratorHalf;
+    const auto& a = denominatorTaps;
+    const auto& xs = h.x;
+    const auto& ys = h.y;
+
+    // symmetric numerator: b0 (x + x[n-14]) + b1 (x[n-1] + x[n-13]) + ... + b7 x[n-7]
+    double y = b[0] * (x + xs[13]) + b[1] * (xs[0] + xs[12]) + b[2] * (xs[1] + xs[11])
+             + b[3] * (xs[2] + xs[10]) + b[4] * (xs[3] + xs[9]) + b[5] * (xs[4] + xs[8])
+             + b[6] * (xs[5] + xs[7]) + b[7] * xs[6];
+
+    for (std::size_t k = 1; k <= order; ++k)
+        y -= a[k] * ys[k - 1];
+
+    y = (y + denormalGuard) - denormalGuard;
+
+    for (std::size_t k = order - 1; k > 0; --k)
+    {
+        h.x[k] = h.x[k - 1];
+        h.y[k] = h.y[k - 1];
+    }
+    h.x[0] = x;
+    h.y[0] = y;
+    return y;
+}
+
+} // namespace halvorin

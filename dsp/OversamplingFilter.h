@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+
+namespace halvorin
+{
+
+/** The fourteenth-order elliptic low-pass of the twofold oversampled amp section,
+    with independent left and right histories.
+
+    At the oversampled rate it is flat within 0.001 dB up to 0.225 of that rate and
+    below -96.5 dB from the host Nyquist frequency on, so one instance serves both
+    as the up-sampler's image filter and as the down-sampler's anti-alias filter. */
+class OversamplingFilter final
+{
+public:
+    static constexpr int order = 14;
+
+    OversamplingFilter() noexcept { clear(); }
+
+    void clear() noexcept
+    {
+        left = {};
+        right = {};
+    }
+
+    double processLeft (double x) noexcept { return step (left, x); }
+    double processRight (double x) noexcept { return step (right, x); }
+
+    struct History
+    {
+        std::array<double, order> x {}; // x[n-1] ... x[n-14]
+        std::array<double, order> y {}; // y[n-1] ... y[n-14]
+    };
+
+    static const std::array<double, order / 2 + 1>& numerator() noexcept;  // b0 ... b7, b14-k = bk
+    static const std::array<double, order + 1>& denominator() noexcept;    // a0 ... a14, a0 = 1
+
+private:
+    static double step (History& h, double x) noexcept;
+
+    History left;
+    History right;
+};
+
+} // namespace halvorin
