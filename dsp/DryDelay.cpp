@@ -8,7 +8,6 @@ namespace halvorin
 DryDelay::DryDelay() noexcept
 {
     clear();
-    activeDelaySamples = 0;
 }
 
 int DryDelay::delaySamplesForRate (float rateHz) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace halvorin
@@ -21,7 +22,8 @@ public:
     DryDelay() noexcept;
 
     void setSampleRate (float newSampleRateHz) noexcept;
-    void setEnabled (bool enabled) noexcept { activeDelaySamples = enabled ? delaySamples : 0; }
+    /** May be called from another thread while the audio thread reads and writes. */
+    void setEnabled (bool enabled) noexcept { activeDelaySamples.store (enabled ? delaySamples : 0, std::memory_order_relaxed); }
 
     /** Zeroes both rings and both indices and recomputes the delay from the rate. */
     void clear() noexcept;
@@ -37,7 +39,8 @@ public:
 
     void readStereo (float& left, float& right) noexcept
     {
-        const auto position = (readIndex - static_cast<std::uint32_t> (activeDelaySamples)) & indexMask;
+        const auto delay = static_cast<std::uint32_t> (activeDelaySamples.load (std::memory_order_relaxed));
+        const auto position = (readIndex - delay) & indexMask;
         left = leftRing[position];
         right = rightRing[position];
         ++readIndex;
@@ -51,14 +54,14 @@ public:
     }
 
     int getDelaySamples() const noexcept { return delaySamples; }
-    int getActiveDelaySamples() const noexcept { return activeDelaySamples; }
+    int getActiveDelaySamples() const noexcept { return activeDelaySamples.load (std::memory_order_relaxed); }
 
     static int delaySamplesForRate (float sampleRateHz) noexcept;
 
 private:
     float sampleRateHz = 44100.0f;
     int delaySamples = 0;
-    int activeDelaySamples = 0;
+    std::atomic<int> activeDelaySamples { 0 };
     std::uint32_t writeIndex = 0;
     std::uint32_t readIndex = 0;
     std::array<float, ringSize> leftRing {};

@@ -1,0 +1,624 @@
+#include "HalvorinBassAmpAudioProcessor.h"
+
+#include "dsp/RateBand.h"
+#include "editor/HalvorinBassAmpAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvorin
+{
+
+//==============================================================================
+/** The host's view of one parameter: a thin object over the processor's value
+    store (the active channel of the current slot), so the host, the editor and
+    the patch reader all go through the processor's own operations. */
+class HalvorinBassAmpAudioProcessor::Parameter final : public juce::AudioProcessorParameterWithID
+{
+public:
+    Parameter (HalvorinBassAmpAudioProcessor& owner, int indexInTable)
+        : AudioProcessorParameterWithID (juce::ParameterID { parameterTable()[static_cast<size_t> (indexInTable)].id, 1 },
+                                         parameterTable()[static_cast<size_t> (indexInTable)].id),
+          processor (owner),
+          index (indexInTable)
+    {
+    }
+
+    float getValue() const override { return processor.getParameter (index); }
+    void setValue (float newValue) override { processor.setParameter (index, newValue); }
+    float getDefaultValue() const override { return parameterTable()[static_cast<size_t> (index)].defaultValue; }
+    juce::String getText (float value, int maximumLength) const override
+    {
+        return juce::String (parameterValueText (index, value)).substring (0, maximumLength);
+    }
+
+    float getValueForText (const juce::String& text) const override
+    {
+        // a text the parameter itself produced reads back as the value that produced it
+        for (int step = 0; step <= 1000; ++step)
+        {
+            const float candidate = static_cast<float> (step) / 1000.0f;
+            if (parameterValueText (index, candidate) == text.toStdString())
+                return candidate;
+        }
+        return juce::jlimit (0.0f, 1.0f, text.getFloatValue());
+    }
+
+private:
+    HalvorinBassAmpAudioProcessor& processor;
+    const int index;
+};
+
+//==============================================================================
+HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    dryDelay.setSampleRate (44100.0f);
+    dryDelay.clear();
+    dryDelay.setEnabled (false);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const float value = parameterTable()[static_cast<size_t> (i)].defaultValue;
+        currentValues[static_cast<size_t> (i)].store (value, std::memory_order_relaxed);
+        appliedValues[static_cast<size_t> (i)].store (value, std::memory_order_relaxed);
+        auto parameter = std::make_unique<Parameter> (*this, i);
+        parameterObjects[static_cast<size_t> (i)] = parameter.get();
+        addParameter (parameter.release());
+    }
+
+    startTimer (timerPeriodMs);
+}
+
+HalvorinBassAmpAudioProcessor::~HalvorinBassAmpAudioProcessor()
+{
+    stopTimer();
+    releaseResources();
+}
+
+const juce::String HalvorinBassAmpAudioProcessor::getName() const { return JucePlugin_Name; }
+
+bool HalvorinBassAmpAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return (in == stereo && out == stereo) || (in == mono && out == stereo) || (in == mono && out == mono);
+}
+
+juce::AudioProcessorEditor* HalvorinBassAmpAudioProcessor::createEditor()
+{
+    return new HalvorinBassAmpAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+const juce::String HalvorinBassAmpAudioProcessor::getParameterName (int index)
+{
+    return isValidParameterIndex (index) ? juce::String (parameterTable()[static_cast<size_t> (index)].id) : juce::String();
+}
+
+float HalvorinBassAmpAudioProcessor::getParameter (int index)
+{
+    return isValidParameterIndex (index) ? currentSlot().active().get (index) : 0.0f;
+}
+
+const juce::String HalvorinBassAmpAudioProcessor::getParameterText (int index)
+{
+    return isValidParameterIndex (index) ? juce::String (parameterValueText (index, current (index))) : juce::String();
+}
+
+float HalvorinBassAmpAudioProcessor::getParameterDefaultValue (int index)
+{
+    return isValidParameterIndex (index) ? parameterTable()[static_cast<size_t> (index)].defaultValue : 0.0f;
+}
+
+void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
+{
+    if (! isValidParameterIndex (index))
+        return;
+
+    currentSlot().active().set (index, value);
+    currentValues[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
+    refresh.parametersChanged.store (true, std::memory_order_relaxed);
+    applyImmediateEffects (index, value);
+}
+
+void HalvorinBassAmpAudioProcessor::setParameterNotifyingHost (int index, float value)
+{
+    if (isValidParameterIndex (index))
+        parameterObjects[static_cast<size_t> (index)]->setValueNotifyingHost (value);
+}
+
+void HalvorinBassAmpAudioProcessor::applyImmediateEffects (int index, float value)
+{
+    switch (index)
+    {
+        case inputVol:
+            if (value != applied (index))
+            {
+                apply (index);
+                inputGainRamp.restartRequested.store (true, std::memory_order_release);
+            }
+            break;
+
+        case dryWet:
+        case outputVol:
+            if (value != applied (index))
+            {
+                apply (index);
+                (index == dryWet ? dryWetRamp : outputGainRamp).restartRequested.store (true, std::memory_order_release);
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    if (index >= cabIrType && index <= micRatio)
+    {
+        // the editor re-reads these views even when the value did not change
+        if (index == cabIrType) refresh.cabinetModeChanged.store (true, std::memory_order_relaxed);
+        if (index == cabOnA || index == cabTypeA) refresh.cabinetAChanged.store (true, std::memory_order_relaxed);
+        if (index == micTypeA || index == micAngleA) refresh.micAChanged.store (true, std::memory_order_relaxed);
+        if (index == cabOnB || index == cabTypeB) refresh.cabinetBChanged.store (true, std::memory_order_relaxed);
+        if (index == micTypeB || index == micAngleB) refresh.micBChanged.store (true, std::memory_order_relaxed);
+
+        if (value != applied (index))
+        {
+            apply (index);
+            cabinetUpdatePending.store (true, std::memory_order_release);
+        }
+    }
+}
+
+//==============================================================================
+void HalvorinBassAmpAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= programCount)
+        return;
+
+    activePreset.store (index, std::memory_order_relaxed);
+    for (int i = 0; i < numParameters; ++i)
+        setParameterNotifyingHost (i, currentSlot().active().get (i));
+
+    setIrPath (currentSlot().active().irPath);
+    refresh.irPathChanged.store (true, std::memory_order_relaxed);
+    refresh.parametersChanged.store (true, std::memory_order_relaxed);
+    refresh.channelChanged.store (true, std::memory_order_relaxed);
+    refresh.presetNameChanged.store (true, std::memory_order_relaxed);
+}
+
+const juce::String HalvorinBassAmpAudioProcessor::getProgramName (int index)
+{
+    if (index < 0 || index >= programCount)
+        return {};
+
+    const auto& slot = slots[static_cast<size_t> (index)];
+    const auto& reference = slot.presetPath[static_cast<size_t> (slot.activeChannel.load (std::memory_order_relaxed) == PresetSlot::channelB ? 1 : 0)];
+    return juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (reference)).getFileNameWithoutExtension();
+}
+
+void HalvorinBassAmpAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void HalvorinBassAmpAudioProcessor::setStateInformation (const void*, int) {}
+
+//==============================================================================
+int HalvorinBassAmpAudioProcessor::getActiveChannel() const noexcept
+{
+    return currentSlot().activeChannel.load (std::memory_order_relaxed);
+}
+
+juce::String HalvorinBassAmpAudioProcessor::getPresetPath() const { return getPresetPath (getActiveChannel()); }
+
+juce::String HalvorinBassAmpAudioProcessor::getPresetPath (int channel) const
+{
+    return currentSlot().presetPath[static_cast<size_t> (channel == PresetSlot::channelB ? 1 : 0)];
+}
+
+void HalvorinBassAmpAudioProcessor::setPresetPath (const juce::String& reference)
+{
+    currentSlot().presetPath[static_cast<size_t> (getActiveChannel() == PresetSlot::channelB ? 1 : 0)] = reference;
+}
+
+juce::String HalvorinBassAmpAudioProcessor::getIrPath() const { return currentSlot().active().irPath; }
+
+juce::String HalvorinBassAmpAudioProcessor::getIrPath (int channel) const
+{
+    return currentSlot().channels[static_cast<size_t> (channel == PresetSlot::channelB ? 1 : 0)].irPath;
+}
+
+void HalvorinBassAmpAudioProcessor::setIrPath (const juce::String& path) { currentSlot().active().irPath = path; }
+
+//==============================================================================
+HalvorinBassAmpAudioProcessor::AmpModel HalvorinBassAmpAudioProcessor::ampModelFor (float ampOnValue, float ampTypeValue) noexcept
+{
+    if (ampOnValue <= 0.0f)
+        return noAmp;
+    const int position = choicePositionFloor2 (ampTypeValue);
+    return position <= 0 ? amp1 : position == 1 ? amp2 : amp3;
+}
+
+void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRateHz = sampleRate;
+    const auto rateHz = static_cast<float> (sampleRate);
+    const int rampSamples = coefficientRampSamples (rateHz);
+    for (auto* ramp : { &inputGainRamp, &dryWetRamp, &outputGainRamp })
+        ramp->setLength (rampSamples);
+
+    workBufferSamples = std::max (maximumExpectedSamplesPerBlock, minimumWorkBufferSamples);
+    const auto n = static_cast<size_t> (workBufferSamples);
+    ampInputLeft = std::make_unique<float[]> (n);
+    ampInputRight = std::make_unique<float[]> (n);
+    oversampledLeft = std::make_unique<float[]> (2 * n);
+    oversampledRight = std::make_unique<float[]> (2 * n);
+
+    // the input meter halves in half a second
+    inputLevelDecay = std::pow (0.5f, 1.0f / (0.5f * rateHz));
+    inputLevel.store (0.0f, std::memory_order_relaxed);
+
+    setAmpRate (false);
+    ampFadeLength = std::floor (ampFadeSeconds * rateHz);
+
+    dryDelay.setSampleRate (rateHz);
+    clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
+
+    applyAllSettings();
+}
+
+void HalvorinBassAmpAudioProcessor::releaseResources()
+{
+    ampInputLeft.reset();
+    ampInputRight.reset();
+    oversampledLeft.reset();
+    oversampledRight.reset();
+    workBufferSamples = 0;
+}
+
+void HalvorinBassAmpAudioProcessor::setAmpRate (bool oversampled)
+{
+    // the three amp assemblies run at the host rate, or at twice it when oversampled
+    juce::ignoreUnused (oversampled);
+}
+
+void HalvorinBassAmpAudioProcessor::pushAmpSettings (AmpModel model)
+{
+    juce::ignoreUnused (model); // an amp assembly is reset, given all 13 amp values and updated here
+    for (int i = ampOn; i <= ampVol; ++i)
+        apply (i);
+}
+
+void HalvorinBassAmpAudioProcessor::applyAllSettings()
+{
+    apply (bypass);
+    apply (inChannel);
+    apply (inputVol);
+    inputGainRamp.setImmediately (2.0f * current (inputVol));
+
+    for (int i = gateOn; i <= gateDec; ++i)
+        apply (i);
+
+    apply (hiq);
+    if (current (hiq) > 0.0f)
+        for (auto& filter : oversamplingFilters)
+            filter.clear();
+    setAmpRate (current (hiq) > 0.0f);
+
+    const auto model = ampModelFor (current (ampOn), current (ampType));
+    pushAmpSettings (model);
+    runningAmp = incomingAmp = requestedAmp = model;
+    ampFading = false;
+
+    for (int i = geqOn; i <= geqLevel4K; ++i)
+        apply (i);
+
+    for (int i = cabIrType; i <= micRatio; ++i)
+        apply (i);
+
+    dryDelay.clear();
+    dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
+
+    apply (autoResample);
+    lastIrPath = currentSlot().active().irPath;
+    userIrActive.store (lastIrPath.isNotEmpty(), std::memory_order_relaxed);
+
+    dryWetRamp.setImmediately (current (dryWet));
+    outputGainRamp.setImmediately (current (outputVol));
+    apply (dryWet);
+    apply (outputVol);
+    clipHoldTime = 1.0f;
+    clipIndicator.store (0.0f, std::memory_order_relaxed);
+
+    apply (limOn);
+}
+
+//==============================================================================
+void HalvorinBassAmpAudioProcessor::decayInputLevel (int numSamples) noexcept
+{
+    float level = inputLevel.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples && level != 0.0f; ++i)
+    {
+        level *= inputLevelDecay;
+        if (level < 2e-8f)
+            level = 0.0f;
+    }
+    inputLevel.store (level, std::memory_order_relaxed);
+}
+
+void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    const int numInputChannels = getTotalNumInputChannels();
+    const int numOutputChannels = getTotalNumOutputChannels();
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    apply (bypass);
+    if (current (bypass) == 0.0f || workBufferSamples == 0)
+    {
+        // switched off (or never prepared): the audio passes untouched, only the meter falls
+        decayInputLevel (numSamples);
+        if (numInputChannels == 1 && numOutputChannels >= 2)
+            for (int channel = 1; channel < numChannels; ++channel)
+                buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        return;
+    }
+
+    // a host block longer than the work buffers runs in slices that fit them
+    for (int offset = 0; offset < numSamples; offset += workBufferSamples)
+    {
+        const int sliceSamples = std::min (workBufferSamples, numSamples - offset);
+        processSlice (left + offset, right != nullptr ? right + offset : nullptr, sliceSamples, numInputChannels, numOutputChannels);
+    }
+
+    for (int channel = 2; channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+}
+
+void HalvorinBassAmpAudioProcessor::processSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels)
+{
+    const bool stereoIn = numInputChannels > 1 && right != nullptr;
+    const bool stereoOut = numOutputChannels > 1 && right != nullptr;
+
+    const bool stereo = selectInput (left, right, numSamples, stereoIn);
+    applyInputGainAndWriteDry (left, right, numSamples, stereo, stereoOut);
+    processNoiseGate (left, right, numSamples, stereo);
+
+    for (int i = 0; i < numSamples; ++i)
+        left[i] *= 2.0f;
+    if (stereoOut)
+        for (int i = 0; i < numSamples; ++i)
+            right[i] *= 2.0f;
+
+    processAmpSection (left, right, numSamples, stereo, stereoOut);
+    processEqualiser (left, right, numSamples, stereo);
+
+    bool wide = stereo;
+    processCabinet (left, right, numSamples, wide, stereoOut);
+    processUserImpulseResponse (left, right, numSamples, wide, stereoOut);
+    applyDryWetAndOutputGain (left, right, numSamples, wide);
+    updateClipIndicator();
+    processLimiter (left, right, numSamples, wide, stereoOut);
+}
+
+bool HalvorinBassAmpAudioProcessor::selectInput (float* left, float* right, int numSamples, bool stereoIn)
+{
+    apply (inChannel);
+    switch (choicePositionCeil (current (inChannel), 3))
+    {
+        case 1: // right
+            if (stereoIn)
+                std::copy (right, right + numSamples, left);
+            else
+                std::fill (left, left + numSamples, 0.0f);
+            return false;
+
+        case 2: // sum
+            if (stereoIn)
+                for (int i = 0; i < numSamples; ++i)
+                    left[i] = (left[i] + right[i]) * 0.5f;
+            return false;
+
+        case 3: return stereoIn;
+        default: return false; // left
+    }
+}
+
+void HalvorinBassAmpAudioProcessor::applyInputGainAndWriteDry (float* left, float* right, int numSamples, bool stereo, bool stereoOut)
+{
+    inputGainRamp.restartIfRequested (2.0f * applied (inputVol));
+
+    float level = inputLevel.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = inputGainRamp.next();
+        left[i] *= gain;
+        if (stereo)
+            right[i] *= gain;
+        else if (stereoOut)
+            right[i] = 0.0f;
+
+        // the dry copy carries the x2 that the wet path gets after the gate
+        dryDelay.writeStereo (2.0f * left[i], stereo ? 2.0f * right[i] : 2.0f * left[i]);
+
+        const float peak = std::min (stereo ? std::max (std::fabs (left[i]), std::fabs (right[i])) : std::fabs (left[i]), 1.0f);
+        if (peak > level)
+            level = peak;
+        else
+        {
+            level *= inputLevelDecay;
+            if (level < 2e-8f)
+                level = 0.0f;
+        }
+    }
+    inputLevel.store (level, std::memory_order_relaxed);
+}
+
+void HalvorinBassAmpAudioProcessor::processNoiseGate (float*, float*, int, bool)
+{
+    // the noise gate joins here: pending gateOn/gateThr/gateAtt/gateDec, then its block operation
+}
+
+void HalvorinBassAmpAudioProcessor::runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,
+                                            OversamplingFilter& upSampler, OversamplingFilter& downSampler)
+{
+    // the amp assemblies join here, at the host rate or through the oversampling filters
+    juce::ignoreUnused (model, left, right, numSamples, stereo, upSampler, downSampler);
+}
+
+void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right, int numSamples, bool stereo, bool stereoOut)
+{
+    const bool oversampled = current (hiq) > 0.0f;
+    if (isPending (hiq))
+    {
+        apply (hiq);
+        if (oversampled)
+            for (auto& filter : oversamplingFilters)
+                filter.clear();
+        setAmpRate (oversampled);
+        pushAmpSettings (runningAmp);
+    }
+
+    // the amp section's input, kept for a model being faded in
+    std::copy (left, left + numSamples, ampInputLeft.get());
+    std::copy (stereoOut ? right : left, (stereoOut ? right : left) + numSamples, ampInputRight.get());
+
+    if (runningAmp != noAmp)
+        runAmp (runningAmp, left, right, numSamples, stereo, oversamplingFilters[0], oversamplingFilters[1]);
+
+    requestedAmp = ampModelFor (current (ampOn), current (ampType));
+    if (requestedAmp != incomingAmp)
+    {
+        ampFade = 1.0f;
+        ampFading = true;
+        ampFadeStep = -1.0f / ampFadeLength;
+    }
+
+    if (! ampFading)
+        return;
+
+    if (requestedAmp != incomingAmp)
+    {
+        pushAmpSettings (requestedAmp);
+        incomingAmp = requestedAmp;
+    }
+
+    float* incomingLeft = ampInputLeft.get();
+    float* incomingRight = ampInputRight.get();
+    if (incomingAmp != noAmp)
+        runAmp (incomingAmp, incomingLeft, incomingRight, numSamples, stereo, oversamplingFilters[2], oversamplingFilters[3]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (ampFade > 1e-15f)
+            ampFade += ampFadeStep;
+        if (ampFade <= 1e-15f)
+        {
+            ampFade = 0.0f;
+            if (i == numSamples - 1)
+            {
+                ampFading = false;
+                runningAmp = incomingAmp;
+            }
+        }
+        left[i] = (1.0f - ampFade) * incomingLeft[i] + ampFade * left[i];
+        if (stereoOut)
+            right[i] = (1.0f - ampFade) * incomingRight[i] + ampFade * right[i];
+    }
+}
+
+void HalvorinBassAmpAudioProcessor::processEqualiser (float*, float*, int, bool)
+{
+    // the graphic equaliser joins here: pending geqOn and band levels, then its block operation
+}
+
+void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, int numSamples, bool& wide, bool stereoOut)
+{
+    if (! wide && applied (cabIrType) > 0.0f && stereoOut)
+    {
+        std::copy (left, left + numSamples, right);
+        wide = true;
+    }
+    // the cabinet joins here, processing while microphone channel A or B is on
+}
+
+void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float*, float*, int, bool&, bool)
+{
+    // the user impulse response joins here: a two-channel response widens a mono chain
+}
+
+void HalvorinBassAmpAudioProcessor::applyDryWetAndOutputGain (float* left, float* right, int numSamples, bool wide)
+{
+    dryWetRamp.restartIfRequested (applied (dryWet));
+    outputGainRamp.restartIfRequested (applied (outputVol));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float mix = dryWetRamp.next();
+        const float gain = outputGainRamp.next();
+        float dryLeft, dryRight;
+        dryDelay.readStereo (dryLeft, dryRight);
+        left[i] = ((1.0f - mix) * dryLeft + mix * left[i]) * gain;
+        if (wide)
+            right[i] = ((1.0f - mix) * dryRight + mix * right[i]) * gain;
+
+        if (std::fabs (left[i]) > 1.0f || (wide && std::fabs (right[i]) > 1.0f))
+            clipHoldTime = 0.0f;
+    }
+}
+
+void HalvorinBassAmpAudioProcessor::updateClipIndicator()
+{
+    if (applied (limOn) > 0.0f || clipHoldTime >= 1.0f)
+    {
+        clipIndicator.store (0.0f, std::memory_order_relaxed);
+    }
+    else
+    {
+        clipHoldTime += clipHoldStep;
+        clipIndicator.store (1.0f, std::memory_order_relaxed);
+    }
+}
+
+void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut)
+{
+    // the limiter joins here: stereo when wide, else mono on the left channel
+    if (! wide && stereoOut)
+        std::copy (left, left + numSamples, right);
+}
+
+//==============================================================================
+void HalvorinBassAmpAudioProcessor::timerCallback()
+{
+    if (cabinetUpdatePending.exchange (false, std::memory_order_acq_rel))
+    {
+        // the cabinet rebuilds its responses here while a microphone channel is on
+        dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
+    }
+
+    const auto path = currentSlot().active().irPath;
+    if (path != lastIrPath || current (autoResample) != applied (autoResample))
+    {
+        apply (autoResample);
+        lastIrPath = path;
+        // the user impulse response reloads here
+    }
+    userIrActive.store (path.isNotEmpty(), std::memory_order_relaxed);
+}
+
+} // namespace halvorin
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new halvorin::HalvorinBassAmpAudioProcessor();
+}

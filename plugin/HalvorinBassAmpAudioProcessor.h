@@ -1,0 +1,204 @@
+#pragma once
+
+#include "GainRamp.h"
+#include "Parameters.h"
+#include "PresetSlot.h"
+
+#include "dsp/DryDelay.h"
+#include "dsp/OversamplingFilter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace halvorin
+{
+
+/** The object the host talks to: identity, the 59 parameters over the preset
+    slots, the signal chain, the preset slots and the host state.
+
+    Threads: the audio thread runs processBlock; prepareToPlay and
+    releaseResources run on a host thread that never overlaps it; the timer,
+    program changes and state run on the message thread; setParameter may come
+    from any thread. No lock is taken anywhere: values cross threads as atomics,
+    and the audio thread applies every changed value at the start of its next
+    block by comparing currentValues with appliedValues. */
+class HalvorinBassAmpAudioProcessor final : public juce::AudioProcessor,
+                                            private juce::Timer
+{
+public:
+    /** Amp models as the selection state stores them. */
+    enum AmpModel : std::int16_t { amp1 = 0, amp2 = 1, amp3 = 2, noAmp = 3 };
+
+    static constexpr int timerPeriodMs = 50;
+    static constexpr int minimumWorkBufferSamples = 16384;
+    static constexpr float ampFadeSeconds = 0.025f;
+
+    HalvorinBassAmpAudioProcessor();
+    ~HalvorinBassAmpAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool silenceInProducesSilenceOut() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // The parameter set, by index. Out-of-range indices are ignored; values are never clamped.
+    int getNumParameters() override { return numParameters; }
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    float getParameterDefaultValue (int index) override;
+    void setParameter (int index, float value) override;
+    /** setParameter through the parameter object, so the host is told. */
+    void setParameterNotifyingHost (int index, float value);
+
+    //==============================================================================
+    int getNumPrograms() override { return programCount; }
+    int getCurrentProgram() override { return activePreset.load (std::memory_order_relaxed); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    const juce::String getInputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+
+    //==============================================================================
+    // Editor refresh requests: raised here, polled and cleared by the editor.
+    struct RefreshFlags
+    {
+        std::atomic<bool> presetNameChanged { false }, parametersChanged { false }, channelChanged { false },
+            cabinetAChanged { false }, cabinetBChanged { false }, cabinetModeChanged { false },
+            micAChanged { false }, micBChanged { false }, irPathChanged { false };
+    };
+    RefreshFlags& getRefreshFlags() noexcept { return refresh; }
+
+    // Meters read by the editor.
+    float getInputLevel() const noexcept { return inputLevel.load (std::memory_order_relaxed); }
+    float getClipIndicator() const noexcept { return clipIndicator.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Preset slots and channels; all act on the current slot.
+    juce::String getPresetPath() const;
+    juce::String getPresetPath (int channel) const;
+    void setPresetPath (const juce::String& reference);
+    juce::String getIrPath() const;
+    juce::String getIrPath (int channel) const;
+    void setIrPath (const juce::String& path);
+    int getActiveChannel() const noexcept;
+
+    bool isCabinetViewOpen() const noexcept { return cabinetViewOpen.load (std::memory_order_relaxed); }
+    void setCabinetViewOpen (bool open) noexcept { cabinetViewOpen.store (open, std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Inspection for tests and tools.
+    float getCurrentValue (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    float getAppliedValue (int index) const noexcept { return appliedValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    AmpModel getRunningAmp() const noexcept { return runningAmp; }
+    bool isAmpFading() const noexcept { return ampFading; }
+    float getAmpFadeLength() const noexcept { return ampFadeLength; }
+    int getDryDelaySamples() const noexcept { return dryDelay.getActiveDelaySamples(); }
+    int getWorkBufferSamples() const noexcept { return workBufferSamples; }
+
+    /** The model the parameters ask for: none when ampOn is off, else floor(2 ampType). */
+    static AmpModel ampModelFor (float ampOnValue, float ampTypeValue) noexcept;
+
+    /** The 50 ms tick; public so that tests and offline tools can run it deterministically. */
+    void timerCallback() override;
+
+private:
+    class Parameter;
+
+    //==============================================================================
+    float current (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    float applied (int index) const noexcept { return appliedValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    void apply (int index) noexcept { appliedValues[static_cast<size_t> (index)].store (current (index), std::memory_order_relaxed); }
+    bool isPending (int index) const noexcept { return current (index) != applied (index); }
+
+    PresetSlot& currentSlot() noexcept { return slots[static_cast<size_t> (getCurrentProgram())]; }
+    const PresetSlot& currentSlot() const noexcept { return slots[static_cast<size_t> (activePreset.load (std::memory_order_relaxed))]; }
+
+    void applyImmediateEffects (int index, float value);
+    void applyAllSettings();
+    void pushAmpSettings (AmpModel model);
+    void setAmpRate (bool oversampled);
+
+    void processSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels);
+
+    // One function per step of the chain, in chain order.
+    bool selectInput (float* left, float* right, int numSamples, bool stereoIn);
+    void applyInputGainAndWriteDry (float* left, float* right, int numSamples, bool stereo, bool stereoOut);
+    void processNoiseGate (float* left, float* right, int numSamples, bool stereo);
+    void processAmpSection (float* left, float* right, int numSamples, bool stereo, bool stereoOut);
+    void processEqualiser (float* left, float* right, int numSamples, bool stereo);
+    void processCabinet (float* left, float* right, int numSamples, bool& wide, bool stereoOut);
+    void processUserImpulseResponse (float* left, float* right, int numSamples, bool& wide, bool stereoOut);
+    void applyDryWetAndOutputGain (float* left, float* right, int numSamples, bool wide);
+    void updateClipIndicator();
+    void processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut);
+
+    void runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,
+                 OversamplingFilter& upSampler, OversamplingFilter& downSampler);
+    void decayInputLevel (int numSamples) noexcept;
+
+    //==============================================================================
+    std::atomic<bool> cabinetViewOpen { true };
+    std::atomic<int> activePreset { 0 };
+    std::array<PresetSlot, programCount> slots;
+
+    std::array<std::atomic<float>, numParameters> currentValues {};
+    std::array<std::atomic<float>, numParameters> appliedValues {};
+
+    GainRamp inputGainRamp;
+    std::atomic<float> inputLevel { 0.0f };
+    float inputLevelDecay = 0.0f;
+
+    std::array<OversamplingFilter, 4> oversamplingFilters; // running up, running down, incoming up, incoming down
+
+    std::unique_ptr<float[]> ampInputLeft, ampInputRight, oversampledLeft, oversampledRight;
+    int workBufferSamples = 0;
+
+    AmpModel runningAmp = noAmp;
+    AmpModel incomingAmp = noAmp;
+    AmpModel requestedAmp = noAmp;
+    bool ampFading = false;
+    float ampFade = 0.0f;
+    float ampFadeStep = 0.0f;
+    float ampFadeLength = 1102.0f;
+
+    std::atomic<bool> cabinetUpdatePending { false };
+    juce::String lastIrPath;
+    std::atomic<bool> userIrActive { false };
+
+    DryDelay dryDelay;
+
+    GainRamp dryWetRamp, outputGainRamp;
+    std::atomic<float> clipIndicator { 0.0f };
+    float clipHoldTime = 1.0f;
+    float clipHoldStep = 0.0f;
+
+    RefreshFlags refresh;
+
+    double sampleRateHz = 44100.0;
+    std::array<Parameter*, numParameters> parameterObjects {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvorinBassAmpAudioProcessor)
+};
+
+} // namespace halvorin

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace halvorin
+{
+
+/** Index of every host parameter, in host order. The index is the same in the
+    host, the patch document and the editor. */
+enum ParameterIndex : int
+{
+    bypass, inChannel, inputVol, gateOn, gateThr, gateAtt, gateDec, hiq,
+    ampOn, ampType, ampGain, ampCompOn, ampComp, ampContour, ampLowBoostOn, ampLow,
+    ampMidLowFreq, ampMidLow, ampMidHighFreq, ampMidHigh, ampHighBoostOn, ampHigh, ampVol,
+    geqOn, geqLevel62, geqLevel125, geqLevel250, geqLevel500, geqLevel1K, geqLevel2K, geqLevel4K,
+    cabIrType, cabOnA, cabTypeA, micTypeA, micPhaseOnA, micAngleA, micAxisA, micDistanceA,
+    micPanA, micVolA, diToneA, diCharacterA,
+    cabOnB, cabTypeB, micTypeB, micPhaseOnB, micAngleB, micAxisB, micDistanceB,
+    micPanB, micVolB, diToneB, diCharacterB,
+    micRatio, limOn, dryWet, outputVol, autoResample,
+    numParameters
+};
+
+static_assert (numParameters == 59);
+
+/** How the processor reads a value, and how the patch document encodes it. */
+enum class ParameterKind
+{
+    switchOnOff,   // on above 0
+    choiceCeil,    // position ceil(N v)
+    choiceFloor2,  // position floor(2 v): the amp model
+    continuous,
+};
+
+struct ParameterInfo
+{
+    const char* id;
+    ParameterKind kind;
+    int choiceDivisions; // N of ceil(N v); 0 for other kinds
+    float defaultValue;
+};
+
+const std::array<ParameterInfo, numParameters>& parameterTable() noexcept;
+
+inline bool isValidParameterIndex (int index) noexcept { return index >= 0 && index < numParameters; }
+
+/** -1 when the ID is unknown. */
+int parameterIndexForId (const std::string& id) noexcept;
+
+/** Switches sent to modules: 1 for any value above 0, else 0 (negative values give -0 or below). */
+inline float switchValue (float value) noexcept { return std::ceil (value); }
+
+/** Choice position by ceil(N v), evaluated in single precision like the text. */
+inline int choicePositionCeil (float value, int divisions) noexcept
+{
+    return static_cast<int> (std::ceil (static_cast<float> (divisions) * value));
+}
+
+inline int choicePositionFloor2 (float value) noexcept { return static_cast<int> (std::floor (2.0f * value)); }
+
+/** The encoded choice position of any choice parameter. */
+int choicePosition (int index, float value) noexcept;
+
+/** The text the host displays for a value of the parameter; empty for an invalid index. */
+std::string parameterValueText (int index, float value);
+
+/** Fixed point with exactly two digits after the point, magnitude rounded half up. */
+std::string formatTwoDecimals (float value);
+
+/** At most six significant digits in the shortest general notation. */
+std::string formatGeneral (double value);
+
+} // namespace halvorin
