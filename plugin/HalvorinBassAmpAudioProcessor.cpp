@@ -373,6 +373,8 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
         return;
     }
 
+    applyPendingLimiterSwitch();
+
     // a host block longer than the work buffers runs in slices that fit them
     for (int offset = 0; offset < numSamples; offset += workBufferSamples)
     {
@@ -587,6 +589,16 @@ void HalvorinBassAmpAudioProcessor::updateClipIndicator()
         clipHoldTime += clipHoldStep;
         clipIndicator.store (1.0f, std::memory_order_relaxed);
     }
+}
+
+void HalvorinBassAmpAudioProcessor::applyPendingLimiterSwitch()
+{
+    // limOn may be set from any thread; the limiter's switch-on work must not
+    // overlap processing, so the change is taken here, before the block runs
+    if (! isPending (limOn))
+        return;
+    apply (limOn);
+    // the limiter's switch and update join here
 }
 
 void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut)

@@ -151,6 +151,7 @@ private:
     void processUserImpulseResponse (float* left, float* right, int numSamples, bool& wide, bool stereoOut);
     void applyDryWetAndOutputGain (float* left, float* right, int numSamples, bool wide);
     void updateClipIndicator();
+    void applyPendingLimiterSwitch();
     void processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut);
 
     void runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,

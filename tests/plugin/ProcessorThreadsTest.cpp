@@ -1,0 +1,64 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+using namespace halvorin;
+using namespace halvorin::test;
+
+// Hosts write parameters from their automation thread and from the message
+// thread while the audio thread runs and the timer ticks. Under ThreadSanitizer
+// this test shows that hand-over to be free of data races without any lock.
+TEST (ProcessorThreads, ParametersFromTwoThreadsWhileBlocksRunAndTheTimerTicks)
+{
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<bool> outputFinite { true };
+    std::atomic<int> blocksDone { 0 };
+
+    auto writer = [&] (unsigned seed) {
+        std::mt19937 random (seed);
+        std::uniform_int_distribution<int> anyIndex (1, numParameters - 1); // leave bypass on
+        std::uniform_real_distribution<float> anyValue (0.0f, 1.0f);
+        while (running.load())
+            processor->setParameter (anyIndex (random), anyValue (random));
+    };
+
+    std::thread automation (writer, 1u);
+    std::thread messageThreadWrites (writer, 2u);
+    std::thread timer ([&] {
+        while (running.load())
+        {
+            processor->timerCallback();
+            std::this_thread::yield();
+        }
+    });
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        const auto in = sine (256, 110.0, 48000.0, 0.5f);
+        for (int block = 0; block < 400; ++block)
+        {
+            buffer.copyFrom (0, 0, in.data(), 256);
+            buffer.copyFrom (1, 0, in.data(), 256);
+            processor->processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        outputFinite = false;
+            blocksDone.fetch_add (1);
+        }
+        running = false;
+    });
+
+    audio.join();
+    automation.join();
+    messageThreadWrites.join();
+    timer.join();
+    EXPECT_EQ (blocksDone.load(), 400);
+    EXPECT_TRUE (outputFinite.load());
+}
