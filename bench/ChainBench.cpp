@@ -1,0 +1,57 @@
+// The whole processBlock, as a host calls it, reported as a real-time factor
+// (seconds of audio per CPU second) at the host rates and block sizes that matter.
+
+#include "BenchSignals.h"
+
+#include "plugin/HalvorinBassAmpAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+void BM_ProcessBlock (benchmark::State& state)
+{
+    const auto rateHz = static_cast<double> (state.range (0));
+    const int channels = static_cast<int> (state.range (1));
+    const int block = static_cast<int> (state.range (2));
+    const bool oversampled = state.range (3) != 0;
+
+    juce::ScopedJuceInitialiser_GUI runtime;
+    std::unique_ptr<halvorin::HalvorinBassAmpAudioProcessor> processor (
+        dynamic_cast<halvorin::HalvorinBassAmpAudioProcessor*> (createPluginFilter()));
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+    processor->setBusesLayout (layout);
+    if (channels == 2)
+        processor->setParameter (halvorin::inChannel, 1.0f); // true stereo processing
+    processor->setParameter (halvorin::hiq, oversampled ? 1.0f : 0.0f);
+    processor->prepareToPlay (rateHz, block);
+    processor->timerCallback();
+
+    const auto input = halvorin::bench::bassLikeSignal (block * 64, rateHz);
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, 0, input.data() + position, block);
+        position = (position + block) % (block * 64);
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    halvorin::bench::reportRealTime (state, block, rateHz);
+}
+
+// rate, channels, block, hiq
+BENCHMARK (BM_ProcessBlock)
+    ->ArgNames ({ "rate", "channels", "block", "hiq" })
+    ->Args ({ 44100, 2, 64, 0 })->Args ({ 44100, 2, 512, 0 })->Args ({ 44100, 1, 64, 0 })->Args ({ 44100, 1, 512, 0 })
+    ->Args ({ 48000, 2, 64, 0 })->Args ({ 48000, 2, 256, 0 })->Args ({ 48000, 2, 512, 0 })->Args ({ 48000, 1, 64, 0 })
+    ->Args ({ 48000, 1, 512, 0 })->Args ({ 48000, 2, 256, 1 });
+} // namespace

@@ -1,0 +1,188 @@
+// Loads the built VST3 bundle through the framework's own VST3 hosting and
+// checks what a DAW sees of it: identity, buses, parameters, programs, audio.
+
+#include "HostTestSupport.h"
+
+#include "plugin/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace halvorin;
+using namespace halvorin::test;
+
+namespace
+{
+std::unique_ptr<juce::PluginDescription> describeBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, HALVORIN_VST3_PATH);
+    if (found.size() != 1)
+        return nullptr;
+    return std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rateHz, int blockSamples, int inputs, int outputs)
+{
+    auto description = describeBundle();
+    if (description == nullptr)
+        return nullptr;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, rateHz, blockSamples, error);
+    if (instance == nullptr)
+        return nullptr;
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputs));
+    if (! instance->setBusesLayout (layout))
+        return nullptr;
+    instance->prepareToPlay (rateHz, blockSamples);
+    return instance;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const char* id)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (1024) == id)
+            return parameter;
+    return nullptr;
+}
+
+std::vector<std::vector<float>> processThrough (juce::AudioPluginInstance& plugin, const FloatWav& input, int blockSamples)
+{
+    const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const auto frames = static_cast<int> (input.channels[0].size());
+    std::vector<std::vector<float>> output (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (frames)));
+    juce::AudioBuffer<float> block (channels, blockSamples);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < frames; start += blockSamples)
+    {
+        const int n = std::min (blockSamples, frames - start);
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        for (int c = 0; c < plugin.getTotalNumInputChannels(); ++c)
+            block.copyFrom (c, 0, input.channels[static_cast<size_t> (c)].data() + start, n);
+        plugin.processBlock (block, midi);
+        for (int c = 0; c < channels; ++c)
+            std::copy (block.getReadPointer (c), block.getReadPointer (c) + n, output[static_cast<size_t> (c)].begin() + start);
+    }
+    return output;
+}
+} // namespace
+
+TEST (VST3Host, DescribesNameVendorVersionCategoryAndBuses)
+{
+    auto description = describeBundle();
+    ASSERT_NE (description, nullptr) << "no plug-in found in " << HALVORIN_VST3_PATH;
+    EXPECT_EQ (description->name, "Halvorin Bass Amp");
+    EXPECT_EQ (description->manufacturerName, "Tarsel");
+    EXPECT_EQ (description->version, "1.0.8");
+    EXPECT_EQ (description->category, "Fx|Distortion");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+}
+
+TEST (VST3Host, AcceptsTheThreeLayoutsAndRefusesOthers)
+{
+    auto plugin = loadPlugin (44100.0, 512, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+    plugin->releaseResources(); // a host asks the plug-in about layouts only while it is inactive
+    struct Case { int inputs; int outputs; bool accepted; };
+    for (auto c : { Case { 2, 2, true }, Case { 1, 2, true }, Case { 1, 1, true }, Case { 2, 1, false }, Case { 6, 6, false } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.inputs));
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.outputs));
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted) << c.inputs << " in, " << c.outputs << " out";
+    }
+}
+
+TEST (VST3Host, ShowsFiftyNineParametersByIdWithDefaultTextsAndTwelvePrograms)
+{
+    auto plugin = loadPlugin (44100.0, 512, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+
+    // the framework's wrapper adds its own host-bypass and program-change parameters
+    EXPECT_EQ (plugin->getParameters().size(), numParameters + 2);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& info = parameterTable()[static_cast<size_t> (i)];
+        auto* parameter = plugin->getParameters()[i];
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getName (1024), info.id) << "index " << i;
+        EXPECT_NEAR (parameter->getValue(), info.defaultValue, 1e-7f) << info.id;
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (parameterValueText (i, info.defaultValue))) << info.id;
+        EXPECT_TRUE (parameter->isAutomatable()) << info.id;
+    }
+
+    EXPECT_EQ (plugin->getNumPrograms(), 12);
+    EXPECT_EQ (plugin->getProgramName (0), "Classic Jbass");
+    EXPECT_EQ (plugin->getProgramName (11), "Classic Jbass");
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+}
+
+TEST (VST3Host, SwitchedOffPassesAudioBitForBit)
+{
+    auto plugin = loadPlugin (48000.0, 512, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+    parameterNamed (*plugin, "bypass")->setValue (0.0f);
+    const auto input = hostTestInput (48000);
+    const auto output = processThrough (*plugin, input, 512);
+    EXPECT_EQ (output[0], input.channels[0]);
+    EXPECT_EQ (output[1], input.channels[1]);
+}
+
+TEST (VST3Host, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
+{
+    auto plugin = loadPlugin (48000.0, 512, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+    for (const char* id : { "gateOn", "ampOn", "geqOn", "cabOnA", "cabOnB", "limOn" })
+        parameterNamed (*plugin, id)->setValue (0.0f);
+
+    const auto input = hostTestInput (48000);
+    const auto output = processThrough (*plugin, input, 512);
+    const float gain = 2.0f * 0.4688f * 2.0f * 0.5468f;
+    // the default input mode processes the left input in mono and copies it to both outputs
+    for (size_t i = 0; i < input.channels[0].size(); i += 13)
+    {
+        ASSERT_NEAR (output[0][i], input.channels[0][i] * gain, 1e-6f) << i;
+        ASSERT_NEAR (output[1][i], input.channels[0][i] * gain, 1e-6f) << i;
+    }
+}
+
+TEST (VST3Host, DefaultSettingsGiveTheSameSamplesAsTheRenderer)
+{
+    const auto folder = juce::File::createTempFile ("vst3-host");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto in = folder.getChildFile ("in.wav").getFullPathName().toStdString();
+    const auto out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
+
+    const auto input = hostTestInput (48000);
+    ASSERT_TRUE (writeFloatWav (in, input));
+    ASSERT_EQ (runRenderer (HALVORIN_RENDER_PATH, in, out, 256), 0);
+    FloatWav rendered;
+    ASSERT_TRUE (readFloatWav (out, rendered));
+
+    auto plugin = loadPlugin (48000.0, 256, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+    const auto output = processThrough (*plugin, input, 256);
+    ASSERT_EQ (rendered.channels.size(), 2u);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < output[c].size(); ++i)
+            ASSERT_EQ (output[c][i], rendered.channels[c][i]) << "channel " << c << ", sample " << i;
+    folder.deleteRecursively();
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
