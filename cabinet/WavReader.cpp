@@ -240,21 +240,20 @@ bool readFrom (ByteSource& source, WavData& result)
     if (! readHeader (source, result, sampleCount, samplesPosition) || ! isSupportedSampleSize (result.bitsPerSample))
         return false;
 
-    try
-    {
-        result.samples.assign (static_cast<std::size_t> (sampleCount), 0.0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-
-    // samples the file does not hold stay zero
     const std::uint64_t bytesPerSample = result.bitsPerSample / 8u;
     const std::uint64_t fileBytes = source.size();
     const std::uint64_t wantedBytes = static_cast<std::uint64_t> (sampleCount) * bytesPerSample;
     const std::uint64_t presentBytes = samplesPosition < fileBytes ? fileBytes - samplesPosition : 0;
     const std::uint64_t bytesToRead = wantedBytes < presentBytes ? wantedBytes : presentBytes;
+
+    try
+    {
+        result.samples.resize (static_cast<std::size_t> (bytesToRead / bytesPerSample));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 
     std::vector<std::uint8_t> buffer (sampleChunkBytes);
     std::size_t sampleIndex = 0;
@@ -268,7 +267,11 @@ bool readFrom (ByteSource& source, WavData& result)
             result.samples[sampleIndex++] = decodeSample (buffer.data() + offset, result.bitsPerSample, result.audioFormat);
 
         if (got < wanted)
+        {
+            // the file shrank while we read it: keep what arrived
+            result.samples.resize (sampleIndex);
             break;
+        }
         done += got;
     }
 

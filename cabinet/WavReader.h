@@ -10,12 +10,18 @@ namespace halvorin
 
 /** What the WAV reader found: the header fields exactly as stored in the file and
     the samples, all channels interleaved as in the file, scaled to -1..1 for
-    integer data. */
+    integer data.
+
+    A data chunk may announce more samples than the file holds. Those missing at
+    the end count as zero but are not stored, so a forged size costs nothing:
+    samples holds at most numSamples values, and sampleAt reads all of them. */
 struct WavData final
 {
     bool loaded = false;
-    std::int32_t numSamples = 0; // all channels together
-    std::vector<double> samples;
+    std::int32_t numSamples = 0; // all channels together, as announced
+    std::vector<double> samples; // those the file holds
+
+    double sampleAt (std::size_t index) const noexcept { return index < samples.size() ? samples[index] : 0.0; }
 
     std::uint16_t audioFormat = 0;
     std::uint16_t numChannels = 0;
@@ -26,11 +32,13 @@ struct WavData final
     std::uint32_t dataSizeBytes = 0;
 };
 
-/** The reader refuses files that announce more samples than this: one minute of
-    384 kHz stereo, far beyond any impulse response, and about 370 MB as doubles.
-    A header is easily forged, so this bounds what a hostile file can make us
-    allocate. */
-constexpr std::int32_t maxWavSampleCount = 60 * 384000 * 2;
+/** The reader refuses files that announce more samples than this: 2^22, about
+    47 s of 44.1 kHz mono or 5.5 s of 384 kHz stereo (32 MB as doubles). The
+    convolver keeps at most 8192 samples, and even resampling from 384 kHz needs
+    fewer than 80000 frames, so a longer file is no cabinet response. A header is
+    easily forged, so the samples actually stored are bounded by the file size
+    as well. */
+constexpr std::int32_t maxWavSampleCount = 1 << 22;
 
 /** Reads a WAV file of integer PCM (16, 24 or 32 bits) or 32-bit float data.
 

@@ -218,7 +218,23 @@ TEST (WavReader, DataBeyondTheEndOfTheFileReadsAsZero)
     ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav));
     ASSERT_EQ (wav.numSamples, 10);
     const std::vector<double> expected { 1.0, -1.0, 16384.0 / 32767.0, 0, 0, 0, 0, 0, 0, 0 };
-    EXPECT_EQ (wav.samples, expected);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (wav.sampleAt (i), expected[i]) << "sample " << i;
+    EXPECT_LE (wav.samples.size(), 3u); // the missing ones take no memory
+}
+
+TEST (WavReader, AForgedHugeSizeCostsNoMemory)
+{
+    // a 50-byte file announcing the largest count the reader accepts
+    WavSpec spec;
+    spec.dataSizeBytes = 2ll * maxWavSampleCount;
+    const auto file = makeWav (spec, int16Samples ({ -32768 }));
+    WavData wav;
+    ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav));
+    EXPECT_EQ (wav.numSamples, maxWavSampleCount);
+    EXPECT_EQ (wav.samples.size(), 1u);
+    EXPECT_EQ (wav.sampleAt (0), -1.0);
+    EXPECT_EQ (wav.sampleAt (static_cast<size_t> (maxWavSampleCount) - 1), 0.0);
 }
 
 TEST (WavReader, ChunkSizesThatWrapDoNotMatter)
