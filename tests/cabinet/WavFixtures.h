@@ -35,7 +35,11 @@ inline void append32 (Bytes& out, std::uint32_t value)
     append16 (out, value >> 16);
 }
 
-inline void appendTag (Bytes& out, const char* tag) { out.insert (out.end(), tag, tag + 4); }
+inline void appendTag (Bytes& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back (static_cast<std::uint8_t> (tag[i]));
+}
 
 inline Bytes int16Samples (const std::vector<int>& values)
 {
@@ -97,6 +101,7 @@ inline Bytes makeWav (const WavSpec& spec, const Bytes& sampleBytes)
                                                                 : static_cast<std::uint16_t> (spec.numChannels * spec.bitsPerSample / 8);
 
     Bytes format;
+    format.reserve (24);
     appendTag (format, "fmt ");
     append32 (format, 16);
     append16 (format, spec.audioFormat);
@@ -107,12 +112,14 @@ inline Bytes makeWav (const WavSpec& spec, const Bytes& sampleBytes)
     append16 (format, spec.bitsPerSample);
 
     Bytes data;
+    data.reserve (8 + sampleBytes.size()); // also spares GCC 12 a false -Wstringop-overflow
     appendTag (data, "data");
     append32 (data, spec.dataSizeBytes >= 0 ? static_cast<std::uint32_t> (spec.dataSizeBytes)
                                             : static_cast<std::uint32_t> (sampleBytes.size()));
     data.insert (data.end(), sampleBytes.begin(), sampleBytes.end());
 
     Bytes body;
+    body.reserve (4 + 8 + spec.junkPayloadBytes + format.size() + data.size());
     appendTag (body, "WAVE");
     if (spec.junkPayloadBytes > 0)
     {
@@ -126,6 +133,7 @@ inline Bytes makeWav (const WavSpec& spec, const Bytes& sampleBytes)
     body.insert (body.end(), second.begin(), second.end());
 
     Bytes file;
+    file.reserve (8 + body.size());
     appendTag (file, "RIFF");
     append32 (file, static_cast<std::uint32_t> (body.size()));
     file.insert (file.end(), body.begin(), body.end());
