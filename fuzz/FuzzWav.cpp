@@ -4,51 +4,17 @@
 // all finite, integer data stays within -1..1, and both entry points read the
 // same.
 
+#include "FuzzSupport.h"
+
 #include "cabinet/WavReader.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+
+using halvorin::fuzz::require;
 
 namespace
 {
-void require (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "fuzz_wav: %s\n", what);
-        std::abort();
-    }
-}
-
-/** The file reader's copy of the input; in memory-backed /dev/shm where there is
-    one, since rewriting a disk file per input leaves the fuzzer waiting on I/O.
-    Removed when the fuzzer exits. */
-struct ScratchFile
-{
-    ScratchFile()
-    {
-        std::error_code error;
-        const std::filesystem::path shm ("/dev/shm");
-        const auto folder = std::filesystem::is_directory (shm, error) ? shm : std::filesystem::temp_directory_path();
-        path = (folder / ("halvorin-fuzz-wav-" + std::to_string (getpid()) + ".wav")).string();
-    }
-
-    ~ScratchFile() { std::remove (path.c_str()); }
-
-    std::string path;
-};
-
-const std::string& scratchFile()
-{
-    static const ScratchFile file;
-    return file.path;
-}
-
 bool sameHeader (const halvorin::WavData& a, const halvorin::WavData& b)
 {
     return a.loaded == b.loaded && a.numSamples == b.numSamples && a.audioFormat == b.audioFormat
@@ -59,6 +25,8 @@ bool sameHeader (const halvorin::WavData& a, const halvorin::WavData& b)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    static const halvorin::fuzz::ScratchFile scratch ("halvorin-fuzz-wav");
+
     halvorin::WavData fromMemory;
     const bool read = halvorin::readWavFromMemory (data, size, fromMemory);
     require (read == halvorin::checkWavFromMemory (data, size), "check and read disagree");
@@ -81,21 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (fromMemory.samples.empty(), "refused file left samples behind");
     }
 
-    if (std::FILE* file = std::fopen (scratchFile().c_str(), "wb"))
+    if (scratch.write (data, size))
     {
-        const bool written = size == 0 || std::fwrite (data, 1, size, file) == size;
-        std::fclose (file);
-        if (written)
-        {
-            halvorin::WavData fromFile;
-            require (halvorin::readWav (scratchFile(), fromFile) == read, "file and memory readers disagree");
-            require (sameHeader (fromFile, fromMemory), "file and memory headers differ");
-            require (fromFile.samples.size() == fromMemory.samples.size()
-                         && (fromFile.samples.empty()
-                             || std::memcmp (fromFile.samples.data(), fromMemory.samples.data(),
-                                             fromFile.samples.size() * sizeof (double)) == 0),
-                     "file and memory samples differ");
-        }
+        halvorin::WavData fromFile;
+        require (halvorin::readWav (scratch.getPath(), fromFile) == read, "file and memory readers disagree");
+        require (sameHeader (fromFile, fromMemory), "file and memory headers differ");
+        require (fromFile.samples.size() == fromMemory.samples.size()
+                     && (fromFile.samples.empty()
+                         || std::memcmp (fromFile.samples.data(), fromMemory.samples.data(),
+                                         fromFile.samples.size() * sizeof (double)) == 0),
+                 "file and memory samples differ");
     }
     return 0;
 }

@@ -16,6 +16,7 @@ build="$root/build/fuzz"
 # Add the host-state and preset fuzzers here as they arrive.
 targets=(
     "fuzz_wav wav"
+    "fuzz_ir_load wav"
 )
 
 cd "$root"
