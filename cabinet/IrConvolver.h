@@ -1,0 +1,122 @@
+#pragma once
+
+#include "AlignedArray.h"
+#include "ConvolutionKernels.h"
+#include "PartitionedConvolver.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+namespace halvorin
+{
+
+/** Two-channel zero-latency convolution with a response of up to 4096 taps (rates
+    below 68000 Hz, short mode) or 8192 taps (long mode), shared by the cabinet and
+    the user impulse-response module.
+
+    The response is cut into a head of H taps run as a direct FIR filter (H = 64 or
+    128), a middle segment on a partitioned convolver with blocks of H (taps H to
+    8H - 1) and a tail on one with blocks of 8H (taps 8H to 64H - 1). The FIR keeps
+    the latency at zero; the FFT blocks keep the cost low. The output is scaled by
+    0.2.
+
+    Hand-over: loadResponses (message or preparing thread) writes a pending set;
+    commit (audio thread, start of every processing call) copies it into the active
+    set used by processing, so a new response is heard from the next block boundary
+    on, switched hard. A load state (idle, loading, ready, and committing while the
+    audio thread copies) keeps the two apart without a lock: the audio thread only
+    copies a set that is ready and never waits; a load waits the few microseconds of
+    a running copy (or another thread's load) before it starts writing, and a ready
+    set not yet taken over is simply replaced, so a load never depends on the audio
+    thread running. */
+class IrConvolver final
+{
+public:
+    static constexpr int maxResponseSamples = 8192;
+    static constexpr double outputGain = 0.2;
+    static constexpr float longModeFromHz = 68000.0f;
+
+    IrConvolver();
+
+    /** Short below 68000 Hz, long from there on; preparation only. */
+    void setMode (float sampleRateHz) noexcept;
+    bool isShortMode() const noexcept { return shortMode; }
+    /** 4096 taps in short mode, 8192 in long mode. */
+    int getResponseLength() const noexcept { return shortMode ? 4096 : 8192; }
+    int getHeadLength() const noexcept { return shortMode ? shortHeadTaps : longHeadTaps; }
+
+    /** Makes the responses (maxResponseSamples each, the first getResponseLength()
+        of them used) the pending set for the current mode. Loading thread only. */
+    void loadResponses (const double* left, const double* right);
+
+    /** Takes a complete pending set over. Audio thread, before any sample. */
+    void commit() noexcept;
+
+    /** Zeroes the pending responses and the active head and drops a pending set.
+        Preparation only, never while a load runs. */
+    void clearResponses() noexcept;
+
+    /** Zeroes the head histories. */
+    void clear() noexcept;
+
+    /** Zeroes every buffer of the partitioned convolvers; until the next load and
+        commit only the head can sound. */
+    void resetConvolvers() noexcept;
+
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processMono (float* samples, int numSamples) noexcept;
+    void processStereo (double* left, double* right, int numSamples) noexcept;
+    void processMono (double* samples, int numSamples) noexcept;
+
+    /** The last loaded response of channel 0 (left) or 1 (right). */
+    const double* getPendingResponse (int channel) const noexcept { return channels[static_cast<std::size_t> (channel)].pendingResponse.data(); }
+
+    std::size_t getMemoryBytes() const noexcept;
+
+private:
+    static constexpr int shortHeadTaps = 64;
+    static constexpr int longHeadTaps = 128;
+    static constexpr int maxHeadTaps = longHeadTaps;
+    // the host block is worked through in runs of this many samples
+    static constexpr int runSamples = 256;
+    static constexpr int historySamples = maxHeadTaps - 1;
+
+    enum class LoadState
+    {
+        idle,
+        loading,
+        ready,
+        committing
+    };
+
+    struct Channel
+    {
+        Channel();
+
+        AlignedArray<double> pendingResponse;
+        std::array<double, maxHeadTaps> activeHead {};
+        // the last maxHeadTaps - 1 inputs followed by the current run, so the FIR
+        // reads one contiguous stretch
+        std::array<double, historySamples + runSamples> history {};
+        PartitionedConvolver shortMiddle { shortHeadTaps };
+        PartitionedConvolver shortTail { 8 * shortHeadTaps };
+        PartitionedConvolver longMiddle { longHeadTaps };
+        PartitionedConvolver longTail { 8 * longHeadTaps };
+    };
+
+    PartitionedConvolver& middleOf (Channel& c) noexcept { return shortMode ? c.shortMiddle : c.longMiddle; }
+    PartitionedConvolver& tailOf (Channel& c) noexcept { return shortMode ? c.shortTail : c.longTail; }
+
+    template <typename Sample>
+    void processChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
+
+    bool shortMode = true;
+    const kernels::Isa isa;
+    std::array<Channel, 2> channels;
+    std::atomic<LoadState> loadState { LoadState::idle };
+
+    static_assert (std::atomic<LoadState>::is_always_lock_free);
+};
+
+} // namespace halvorin

@@ -1,0 +1,341 @@
+#include "AllocationCounter.h"
+
+#include "cabinet/IrConvolver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+using halvorin::IrConvolver;
+
+namespace
+{
+using Signal = std::vector<double>;
+
+constexpr float shortModeRateHz = 44100.0f;
+constexpr float longModeRateHz = 96000.0f;
+
+Signal silentResponse() { return Signal (IrConvolver::maxResponseSamples, 0.0); }
+
+Signal singleTap (int position, double value = 1.0)
+{
+    auto response = silentResponse();
+    response[static_cast<size_t> (position)] = value;
+    return response;
+}
+
+Signal randomSignal (int length, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    Signal signal (static_cast<size_t> (length));
+    for (auto& x : signal)
+        x = uniform (random);
+    return signal;
+}
+
+/** A convolver in the mode of the rate, cleared, with the response loaded and
+    taken over as at the start of a processing call. */
+std::unique_ptr<IrConvolver> convolverWith (float rateHz, const Signal& left, const Signal& right)
+{
+    auto convolver = std::make_unique<IrConvolver>();
+    convolver->setMode (rateHz);
+    convolver->clearResponses();
+    convolver->clear();
+    convolver->resetConvolvers();
+    convolver->loadResponses (left.data(), right.data());
+    convolver->commit();
+    return convolver;
+}
+
+std::unique_ptr<IrConvolver> convolverWith (float rateHz, const Signal& response)
+{
+    return convolverWith (rateHz, response, response);
+}
+
+/** Runs the signal through processMono in blocks of random length, calling commit
+    before every block as the owners do. */
+Signal processInRandomBlocks (IrConvolver& convolver, Signal signal, unsigned seed, int maxBlock = 700)
+{
+    std::mt19937 random (seed);
+    std::uniform_int_distribution<int> blockLength (1, maxBlock);
+    const int total = static_cast<int> (signal.size());
+    for (int start = 0; start < total;)
+    {
+        const int n = std::min (blockLength (random), total - start);
+        convolver.commit();
+        convolver.processMono (signal.data() + start, n);
+        start += n;
+    }
+    return signal;
+}
+
+/** 0.2 times the first `taps` taps of the response applied to the input. */
+Signal directConvolution (const Signal& response, int taps, const Signal& input)
+{
+    Signal output (input.size(), 0.0);
+    for (size_t t = 0; t < input.size(); ++t)
+    {
+        double sum = 0.0;
+        for (size_t k = 0; k < static_cast<size_t> (taps) && k <= t; ++k)
+            sum += response[k] * input[t - k];
+        output[t] = IrConvolver::outputGain * sum;
+    }
+    return output;
+}
+
+double maxAbs (const Signal& s)
+{
+    double m = 0.0;
+    for (double x : s)
+        m = std::max (m, std::abs (x));
+    return m;
+}
+
+double maxDifference (const Signal& a, const Signal& b, size_t from = 0)
+{
+    double m = 0.0;
+    for (size_t i = from; i < a.size(); ++i)
+        m = std::max (m, std::abs (a[i] - b[i]));
+    return m;
+}
+
+// double-precision FFT round-off of a unit-level signal stays many orders below this
+constexpr double fftRoundOff = 1e-12;
+} // namespace
+
+TEST (IrConvolver, SingleTapDelaysTheInputByExactlyItsPositionInEverySegment)
+{
+    struct Case { float rateHz; int tap; };
+    // head, first tap of the middle segment, first tap of the tail, last tap
+    const Case cases[] = { { shortModeRateHz, 0 }, { shortModeRateHz, 64 }, { shortModeRateHz, 512 }, { shortModeRateHz, 4095 },
+                           { longModeRateHz, 0 }, { longModeRateHz, 128 }, { longModeRateHz, 1024 }, { longModeRateHz, 8191 } };
+    for (const auto& c : cases)
+    {
+        auto convolver = convolverWith (c.rateHz, singleTap (c.tap));
+        const auto input = randomSignal (20000, 7);
+        const auto output = processInRandomBlocks (*convolver, input, 11);
+        double worst = 0.0;
+        for (size_t t = 0; t < input.size(); ++t)
+        {
+            const double expected = t >= static_cast<size_t> (c.tap) ? 0.2 * input[t - static_cast<size_t> (c.tap)] : 0.0;
+            worst = std::max (worst, std::abs (output[t] - expected));
+        }
+        EXPECT_LT (worst, fftRoundOff) << c.rateHz << " Hz, tap " << c.tap;
+    }
+}
+
+TEST (IrConvolver, TapZeroGivesScaledFloatInputFromTheFirstSampleAfterTheCommit)
+{
+    auto convolver = convolverWith (shortModeRateHz, singleTap (0));
+    const auto input = randomSignal (1000, 3);
+    std::vector<float> buffer (input.begin(), input.end());
+    convolver->processMono (buffer.data(), static_cast<int> (buffer.size()));
+    for (size_t t = 0; t < input.size(); ++t)
+        ASSERT_EQ (buffer[t], static_cast<float> (0.2 * static_cast<double> (static_cast<float> (input[t])))) << t;
+}
+
+TEST (IrConvolver, RandomResponseMatchesDirectConvolutionWithRandomBlockSizes)
+{
+    for (float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        auto convolver = std::make_unique<IrConvolver>();
+        convolver->setMode (rateHz);
+        const int length = convolver->getResponseLength();
+        // the whole 8192 taps are random: what lies beyond the mode's length must not sound
+        const auto response = randomSignal (IrConvolver::maxResponseSamples, 21);
+        convolver = convolverWith (rateHz, response);
+
+        const auto input = randomSignal (3 * length + 1000, 22);
+        const auto output = processInRandomBlocks (*convolver, input, 23);
+        const auto expected = directConvolution (response, length, input);
+        EXPECT_LT (maxDifference (output, expected) / maxAbs (expected), 1e-9) << rateHz << " Hz";
+    }
+}
+
+TEST (IrConvolver, TapsBeyondTheModeLengthContributeNothing)
+{
+    for (float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        auto convolver = std::make_unique<IrConvolver>();
+        convolver->setMode (rateHz);
+        auto response = randomSignal (IrConvolver::maxResponseSamples, 5);
+        std::fill (response.begin(), response.begin() + convolver->getResponseLength(), 0.0);
+        convolver = convolverWith (rateHz, response);
+        const auto output = processInRandomBlocks (*convolver, randomSignal (20000, 6), 7);
+        EXPECT_EQ (maxAbs (output), 0.0) << rateHz << " Hz";
+    }
+}
+
+TEST (IrConvolver, MonoGivesTheLeftOutputOfStereo)
+{
+    const auto left = randomSignal (IrConvolver::maxResponseSamples, 1);
+    const auto right = randomSignal (IrConvolver::maxResponseSamples, 2);
+    for (float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        auto mono = convolverWith (rateHz, left, right);
+        auto stereo = convolverWith (rateHz, left, right);
+        const auto input = randomSignal (9000, 3);
+        std::vector<float> monoBuffer (input.begin(), input.end());
+        std::vector<float> leftBuffer = monoBuffer;
+        std::vector<float> rightBuffer (monoBuffer.rbegin(), monoBuffer.rend());
+        for (int start = 0; start < 9000; start += 300)
+        {
+            mono->processMono (monoBuffer.data() + start, 300);
+            stereo->processStereo (leftBuffer.data() + start, rightBuffer.data() + start, 300);
+        }
+        EXPECT_EQ (monoBuffer, leftBuffer) << rateHz << " Hz";
+    }
+}
+
+TEST (IrConvolver, ResponseSwapIsHeardFromTheNextBlockBoundaryAndOldInputDrainsAway)
+{
+    const auto before = randomSignal (IrConvolver::maxResponseSamples, 31);
+    const auto after = randomSignal (IrConvolver::maxResponseSamples, 32);
+    const auto input = randomSignal (16000, 33);
+    constexpr int block = 100;
+    constexpr int swapBlock = 37;
+    constexpr size_t swapSample = block * swapBlock;
+
+    auto unchanged = convolverWith (shortModeRateHz, before);
+    auto swapped = convolverWith (shortModeRateHz, before);
+    auto freshAfter = convolverWith (shortModeRateHz, after);
+
+    Signal outUnchanged = input, outSwapped = input, outFresh = input;
+    for (int b = 0; b < static_cast<int> (input.size()) / block; ++b)
+    {
+        for (auto* c : { unchanged.get(), swapped.get(), freshAfter.get() })
+            c->commit();
+        const size_t at = static_cast<size_t> (b * block);
+        unchanged->processMono (outUnchanged.data() + at, block);
+        swapped->processMono (outSwapped.data() + at, block);
+        freshAfter->processMono (outFresh.data() + at, block);
+
+        // a load between two blocks waits for the next block's commit
+        if (b == swapBlock - 1)
+            swapped->loadResponses (after.data(), after.data());
+    }
+
+    for (size_t t = 0; t < swapSample; ++t)
+        ASSERT_EQ (outSwapped[t], outUnchanged[t]) << "heard before the block boundary at " << t;
+    EXPECT_NE (outSwapped[swapSample], outUnchanged[swapSample]);
+
+    // once the input from before the swap is older than the response and its
+    // products have left the spectrum ring, only the new response sounds
+    const size_t drained = swapSample + 4096 + 512;
+    EXPECT_LT (maxDifference (outSwapped, outFresh, drained), fftRoundOff);
+    EXPECT_GT (maxDifference (outSwapped, outFresh, swapSample), 1e-3) << "the swap was not hard";
+}
+
+TEST (IrConvolver, ResetConvolversLeavesOnlyTheHeadAndClearResponsesSilencesAll)
+{
+    auto response = silentResponse();
+    response[3] = 1.0;
+    response[700] = 1.0;
+    auto convolver = convolverWith (shortModeRateHz, response);
+    convolver->resetConvolvers();
+    auto output = processInRandomBlocks (*convolver, singleTap (0), 1);
+    EXPECT_EQ (output[3], 0.2);
+    EXPECT_EQ (output[700], 0.0);
+
+    convolver->clearResponses();
+    output = processInRandomBlocks (*convolver, singleTap (0), 2);
+    EXPECT_EQ (maxAbs (output), 0.0);
+}
+
+TEST (IrConvolver, LoadsOnAnotherThreadAreTakenOverWholeAtBlockBoundaries)
+{
+    // every response has head taps 0 and 40 of equal gain g; its middle and tail
+    // taps land 20 samples into a block, so a block opening with an impulse shows
+    // g at 0 and 40 only if the head was taken over in one piece
+    constexpr int block = 64;
+    constexpr int numGains = 16;
+    auto responseOfGain = [] (int g) {
+        auto r = silentResponse();
+        r[0] = r[40] = g;
+        r[84] = r[1044] = r[2004] = 0.5 * g;
+        return r;
+    };
+
+    auto convolver = convolverWith (shortModeRateHz, responseOfGain (1));
+    std::atomic<bool> stop { false };
+    std::atomic<int> loads { 0 };
+    std::thread loader ([&] {
+        std::vector<Signal> responses;
+        for (int g = 1; g <= numGains; ++g)
+            responses.push_back (responseOfGain (g));
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto& r = responses[static_cast<size_t> (i % numGains)];
+            convolver->loadResponses (r.data(), r.data());
+            loads.fetch_add (1);
+        }
+    });
+
+    std::vector<double> left (block), right (block);
+    int blocks = 0;
+    while (loads.load() < 300 || blocks < 3000)
+    {
+        std::fill (left.begin(), left.end(), 0.0);
+        left[0] = 1.0;
+        right = left;
+        convolver->commit();
+        convolver->processStereo (left.data(), right.data(), block);
+        ++blocks;
+
+        const double gain = left[0] / 0.2;
+        ASSERT_NEAR (gain, std::round (gain), 1e-9) << "block " << blocks;
+        ASSERT_GE (std::round (gain), 1.0);
+        ASSERT_LE (std::round (gain), numGains);
+        ASSERT_NEAR (left[40], left[0], 1e-9) << "torn head in block " << blocks;
+        ASSERT_EQ (right[0], left[0]);
+    }
+    stop.store (true);
+    loader.join();
+
+    // the last complete load is heard at the next boundary
+    const auto last = responseOfGain (numGains);
+    convolver->loadResponses (last.data(), last.data());
+    std::fill (left.begin(), left.end(), 0.0);
+    left[0] = 1.0;
+    convolver->commit();
+    convolver->processMono (left.data(), block);
+    EXPECT_NEAR (left[0], 0.2 * numGains, 1e-9);
+}
+
+TEST (IrConvolver, CommitAndProcessingAllocateNothing)
+{
+    const auto response = randomSignal (IrConvolver::maxResponseSamples, 8);
+    for (float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        auto convolver = convolverWith (rateHz, response);
+        std::vector<float> left (2048, 0.5f), right (2048, -0.5f);
+        std::vector<double> wide (2048, 0.25);
+        convolver->loadResponses (response.data(), response.data());
+
+        const halvorin::test::AllocationCounter counter;
+        convolver->commit();
+        for (int n : { 1, 63, 64, 511, 1024, 2048 })
+        {
+            convolver->processStereo (left.data(), right.data(), n);
+            convolver->processMono (left.data(), n);
+            convolver->processStereo (wide.data(), wide.data(), n);
+            convolver->processMono (wide.data(), n);
+        }
+        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+    }
+}
+
+TEST (IrConvolver, AllocationCounterSeesAnAllocation)
+{
+    // guards the test above against a counter that never counts
+    const halvorin::test::AllocationCounter counter;
+    auto p = std::make_unique<double[]> (16);
+    EXPECT_EQ (counter.getCount(), 1);
+}

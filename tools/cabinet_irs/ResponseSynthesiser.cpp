@@ -1,0 +1,374 @@
+#include "ResponseSynthesiser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvorin::irgen
+{
+
+namespace
+{
+// Every response is band-limited below the lower family's Nyquist frequency.
+constexpr double bandLimitHz = 23000.0;
+constexpr int bandLimitOrder = 12;
+// Removes what no cabinet radiates and keeps the cepstrum of the box alignment tame.
+constexpr double subsonicHz = 25.0;
+constexpr double subsonicQ = 0.6;
+
+// The far row is a room-miking distance, the same for every microphone.
+constexpr double farDistanceM = 0.60;
+// How much of the miked spot's character survives at a distance; the floor keeps the
+// column audible in the far row.
+constexpr double nearFieldWeightFloor = 0.35;
+// The close microphone hears less of the port than the room does.
+constexpr double nearRowPortShare = 0.75;
+// Above this the other paths add more and more as power: drivers differ, break up and
+// scatter, so array lobing and floor combs stay below about 1 kHz.
+constexpr double coherenceCornerHz = 700.0;
+// Travel of the microphone from the cap to the edge, as a share of the cone radius.
+constexpr double edgeTravelShare = 0.8;
+// "Angled" turns the microphone by 45 degrees about the vertical, outwards.
+constexpr double angledCosine = 0.70710678118654752440;
+// Floors that keep deep directivity nulls from becoming infinite cepstra.
+constexpr double directivityFloor = 1.0e-4;
+
+constexpr int reanchorBins = 64;
+
+struct Vec3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+Vec3 operator- (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
+Vec3 operator+ (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
+Vec3 operator* (double s, Vec3 a) { return { s * a.x, s * a.y, s * a.z }; }
+double dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double length (Vec3 a) { return std::sqrt (dot (a, a)); }
+double& component (Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+double sineOf (double cosine) { return std::sqrt (std::max (0.0, 1.0 - cosine * cosine)); }
+} // namespace
+
+ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
+    : rateHz (sampleRateHz), binCount (designSize / 2 + 1)
+{
+    const auto bins = static_cast<std::size_t> (binCount);
+    hz.resize (bins);
+    safeHz.resize (bins);
+    wavenumber.resize (bins);
+    coherence.resize (bins);
+    bandLimit.resize (bins);
+    for (auto& delay : onsetDelay)
+        delay.resize (bins);
+    reflectionLowPass.assign (roomSurfaces().size(), std::vector<Complex> (bins));
+
+    for (std::size_t k = 0; k < bins; ++k)
+    {
+        const double f = static_cast<double> (k) * rateHz / designSize;
+        hz[k] = f;
+        safeHz[k] = k == 0 ? 1.0e-3 : f;
+        wavenumber[k] = 2.0 * pi * safeHz[k] / speedOfSoundMps;
+        const double ratio = f / coherenceCornerHz;
+        coherence[k] = 1.0 / (1.0 + ratio * ratio);
+        bandLimit[k] = butterworthLowPass (f, bandLimitHz, bandLimitOrder);
+        for (int row = 0; row < 2; ++row)
+            onsetDelay[row][k] = std::polar (1.0, -2.0 * pi * f * (onsetSeconds + row * farRowExtraOnsetSeconds));
+        for (std::size_t s = 0; s < roomSurfaces().size(); ++s)
+            reflectionLowPass[s][k] = 1.0 / Complex (1.0, f / roomSurfaces()[s].lowPassHz);
+    }
+
+    logWork.resize (bins);
+    for (int g = 0; g < 5; ++g)
+    {
+        groupSums[g].resize (bins);
+        groupPowers[g].resize (bins);
+    }
+}
+
+const std::vector<double>& ResponseSynthesiser::coneLogMagnitude (double diameterInches, int column, bool angled, bool average)
+{
+    auto& cached = coneLogCache[{ diameterInches, column, angled, average }];
+    if (cached.empty())
+    {
+        cached.resize (static_cast<std::size_t> (binCount));
+        for (std::size_t k = 0; k < cached.size(); ++k)
+            cached[k] = std::log (coneMagnitude (safeHz[k], diameterInches, 0.5 * column, angled, average));
+    }
+    return cached;
+}
+
+const std::vector<ResponseSynthesiser::Complex>& ResponseSynthesiser::averageConeSpectrum (double diameterInches, bool angled)
+{
+    auto& cached = averageConeCache[{ diameterInches, angled }];
+    if (cached.empty())
+        transforms.minimumPhaseFromLog (coneLogMagnitude (diameterInches, 1, angled, true), cached);
+    return cached;
+}
+
+const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude (int cabinetIndex, int microphoneIndex, int row)
+{
+    auto& cached = commonCache[{ cabinetIndex, microphoneIndex, row }];
+    if (! cached.magnitude.empty())
+        return cached;
+
+    const auto& cabinet = cabinetModels()[static_cast<std::size_t> (cabinetIndex)];
+    const auto& microphone = microphoneModels()[static_cast<std::size_t> (microphoneIndex)];
+    const double portShare = row == 0 ? nearRowPortShare : 1.0;
+
+    cached.magnitude.resize (static_cast<std::size_t> (binCount));
+    for (std::size_t k = 0; k < cached.magnitude.size(); ++k)
+    {
+        double box = 0.0;
+        if (cabinet.vented)
+        {
+            const auto v = ventedResponse (cabinet.ventedBox, hz[k]);
+            box = std::abs (v.cone + portShare * v.port);
+        }
+        else
+        {
+            box = std::abs (sealedResponse (cabinet.sealedResonanceHz, cabinet.sealedTotalQ, hz[k]));
+        }
+        cached.magnitude[k] = shapeMagnitude (microphone.freeField, safeHz[k]) * shapeMagnitude (cabinet.enclosure, safeHz[k])
+                              * bandLimit[k] * highPass2 (safeHz[k], subsonicHz, subsonicQ) * box;
+    }
+    transforms.minimumPhase (cached.magnitude, cached.minimumPhase);
+    return cached;
+}
+
+void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex, int column, int row, bool angled, double* out)
+{
+    const auto& cabinet = cabinetModels()[static_cast<std::size_t> (cabinetIndex)];
+    const auto& microphone = microphoneModels()[static_cast<std::size_t> (microphoneIndex)];
+    const auto& surfaces = roomSurfaces();
+    const auto bins = static_cast<std::size_t> (binCount);
+
+    const double a = cabinet.coneRadiusM;
+    const double edge = 0.5 * column;
+    const double distance = row == 0 ? microphone.nearDistanceM : farDistanceM;
+    const double gradient = microphone.gradientShare;
+    const double omni = 1.0 - gradient;
+
+    // Geometry: baffle at z = 0, floor at y = 0. The microphone moves from the cap
+    // towards the edge on the side away from the rest of the cabinet, and "Angled"
+    // turns it outwards to the same side.
+    const Vec3 miked { cabinet.cones[0].x, cabinet.cones[0].y, 0.0 };
+    double bulkX = cabinet.port.x;
+    if (cabinet.cones.size() > 1)
+    {
+        bulkX = 0.0;
+        for (std::size_t j = 1; j < cabinet.cones.size(); ++j)
+            bulkX += cabinet.cones[j].x;
+        bulkX /= static_cast<double> (cabinet.cones.size() - 1);
+    }
+    const double side = bulkX > miked.x ? -1.0 : 1.0;
+    const double lateral = edge * edgeTravelShare * a;
+    const Vec3 microphonePosition = miked + Vec3 { side * lateral, 0.0, distance };
+    const Vec3 microphoneAxis = angled ? Vec3 { side * angledCosine, 0.0, -angledCosine } : Vec3 { 0.0, 0.0, -1.0 };
+
+    // Share of the miked spot's own character in what the microphone hears.
+    const double nearFieldWeight = std::max (1.0 / (1.0 + (distance / a) * (distance / a)), nearFieldWeightFloor);
+
+    // On-axis near field of a baffled piston, p ~ exp(-jkr) - exp(-jk sqrt(r^2 + a^2)):
+    // its level falls like that of a point source at (R + r) / 2, which tends to a/2
+    // at the cone, and its proximity effect is that of the distance R.
+    const double rimDistance = std::sqrt (distance * distance + a * a);
+    const double offsetSquared = (1.0 - nearFieldWeight) * lateral * lateral;
+    const double levelDistance = std::sqrt (0.25 * (rimDistance + distance) * (rimDistance + distance) + offsetSquared);
+    const double proximityDistance = std::sqrt (rimDistance * rimDistance + offsetSquared);
+    const double arrivalDistance = std::sqrt (distance * distance + offsetSquared);
+
+    const auto& coneLog = coneLogMagnitude (cabinet.coneDiameterInches, column, angled, false);
+    const auto& averageLog = coneLogMagnitude (cabinet.coneDiameterInches, 1, angled, true);
+    const auto& averageCone = averageConeSpectrum (cabinet.coneDiameterInches, angled);
+    const auto& common = commonMagnitude (cabinetIndex, microphoneIndex, row);
+    const double logFloor = std::log (SpectrumTransforms::magnitudeFloor);
+
+    // Direct sound of the miked cone: the capsule faces the patch of cone in front of
+    // it, the cone's own beaming fades in with distance, and the whole of it is
+    // minimum-phase.
+    {
+        const Vec3 path = microphonePosition - miked;
+        const double pathLength = length (path);
+        const Vec3 unit = (1.0 / pathLength) * path;
+        const double emitSine = sineOf (unit.z);
+        Vec3 facing = nearFieldWeight * Vec3 { 0.0, 0.0, 1.0 } + (1.0 - nearFieldWeight) * unit;
+        facing = (1.0 / length (facing)) * facing;
+        const double micCosine = -dot (facing, microphoneAxis);
+        const double micSine = sineOf (micCosine);
+
+        for (std::size_t k = 0; k < bins; ++k)
+        {
+            const double tone = std::max (nearFieldWeight * coneLog[k] + (1.0 - nearFieldWeight) * averageLog[k], logFloor);
+            const double beaming = std::max (std::fabs (piston (wavenumber[k] * a * emitSine)), directivityFloor);
+            const double capsule = std::max (std::fabs (piston (wavenumber[k] * microphone.diaphragmRadiusM * micSine)), directivityFloor);
+            logWork[k] = tone + std::max ((1.0 - nearFieldWeight) * std::log (beaming) + std::log (capsule), logFloor);
+        }
+        transforms.minimumPhaseFromLog (logWork, directWork);
+
+        const double patternReal = omni + gradient * micCosine;
+        const double proximity = gradient * micCosine / proximityDistance;
+        for (std::size_t k = 0; k < bins; ++k)
+            directWork[k] *= Complex (patternReal, -proximity / wavenumber[k]);
+    }
+
+    // Every other path: the other cones (group 0) and the images of all cones in the
+    // room surfaces (groups 1 to 4). Each group's coherent sum and power are
+    // collected apart from the factors the group shares (average cone, reflection
+    // low-pass), which are applied once below.
+    for (int g = 0; g < 5; ++g)
+    {
+        std::fill (groupSums[g].begin(), groupSums[g].end(), Complex {});
+        std::fill (groupPowers[g].begin(), groupPowers[g].end(), 0.0);
+    }
+
+    for (std::size_t j = 0; j < cabinet.cones.size(); ++j)
+    {
+        const Vec3 cone { cabinet.cones[j].x, cabinet.cones[j].y, 0.0 };
+        for (int group = 0; group < 5; ++group)
+        {
+            if (j == 0 && group == 0)
+                continue; // the direct sound above
+
+            Vec3 source = cone;
+            Vec3 normal { 0.0, 0.0, 1.0 };
+            double reflectionGain = 1.0;
+            if (group > 0)
+            {
+                const auto& surface = surfaces[static_cast<std::size_t> (group - 1)];
+                component (source, surface.axis) = 2.0 * surface.coordinateM - component (source, surface.axis);
+                component (normal, surface.axis) = -component (normal, surface.axis);
+                reflectionGain = surface.reflectionGain;
+            }
+
+            const Vec3 path = microphonePosition - source;
+            const double pathLength = length (path);
+            const Vec3 unit = (1.0 / pathLength) * path;
+            const double emitCosine = dot (unit, normal);
+            if (emitCosine <= 0.0)
+                continue; // the image radiates away from the microphone, behind the baffle
+
+            const double emitSine = sineOf (emitCosine);
+            const double micCosine = -dot (unit, microphoneAxis);
+            const double micSine = sineOf (micCosine);
+            // a cone is no point source: never closer than half its radius
+            const double effectiveDistance = std::sqrt (pathLength * pathLength + 0.25 * a * a);
+            const double gain = levelDistance / effectiveDistance * reflectionGain;
+            const double patternReal = omni + gradient * micCosine;
+            const double proximity = gradient * micCosine / effectiveDistance;
+            const double coneU = a * emitSine;
+            const double capsuleU = microphone.diaphragmRadiusM * micSine;
+            const double lagSeconds = (pathLength - arrivalDistance) / speedOfSoundMps;
+
+            auto& sums = groupSums[group];
+            auto& powers = groupPowers[group];
+            const Complex step = std::polar (1.0, -2.0 * pi * lagSeconds * rateHz / designSize);
+            Complex phasor;
+            for (std::size_t k = 0; k < bins; ++k)
+            {
+                // the rotation is re-anchored often enough to stay exact to ~1e-14
+                if (k % reanchorBins == 0)
+                    phasor = std::polar (1.0, -2.0 * pi * lagSeconds * hz[k]);
+                const double amplitude = gain * piston (wavenumber[k] * coneU) * piston (wavenumber[k] * capsuleU);
+                const Complex term (amplitude * patternReal, -amplitude * proximity / wavenumber[k]);
+                powers[k] += std::norm (term);
+                sums[k] += term * phasor;
+                phasor *= step;
+            }
+        }
+    }
+
+    // Combine: D = direct + coherent other cones, R = coherent reflections, P = the
+    // incoherent power of everything but the direct sound.
+    spectrumWork.resize (bins);
+    for (std::size_t k = 0; k < bins; ++k)
+    {
+        const double g = coherence[k];
+        const Complex shared = g * averageCone[k];
+        const Complex direct = directWork[k] + shared * groupSums[0][k];
+        Complex reflected {};
+        double incoherent = groupPowers[0][k];
+        for (std::size_t s = 0; s < surfaces.size(); ++s)
+        {
+            reflected += reflectionLowPass[s][k] * groupSums[s + 1][k];
+            incoherent += std::norm (reflectionLowPass[s][k]) * groupPowers[s + 1][k];
+        }
+        incoherent *= (1.0 - g * g) * std::norm (averageCone[k]);
+        spectrumWork[k] = shared * reflected; // R
+        logWork[k] = std::log (std::max (common.magnitude[k] * std::sqrt (std::norm (direct) + incoherent),
+                                          SpectrumTransforms::magnitudeFloor));
+    }
+    transforms.minimumPhaseFromLog (logWork, minimumPhaseWork);
+
+    const auto& delay = onsetDelay[row];
+    for (std::size_t k = 0; k < bins; ++k)
+        spectrumWork[k] = (minimumPhaseWork[k] + common.minimumPhase[k] * spectrumWork[k]) * delay[k];
+    spectrumWork[0] = 0.0; // a loudspeaker passes no DC
+
+    finish (spectrumWork, out);
+}
+
+void ResponseSynthesiser::directInjectionResponse (int column, int row, double* out)
+{
+    const auto bins = static_cast<std::size_t> (binCount);
+    std::vector<double> magnitude (bins);
+    for (std::size_t k = 0; k < bins; ++k)
+    {
+        const double f = safeHz[k];
+        double m = bandLimit[k];
+        if (row == 0)
+            m *= highPass2 (f, 10.0, 0.707); // clean: a coupling capacitor and nothing else
+        else
+            m *= highPass2 (f, 28.0, 1.0) * lowShelf2 (f, 110.0, 1.5, 0.7) * bell (f, 2500.0, 0.7, -0.5)
+                 * lowPass2 (f, 18000.0, 0.8); // coloured: transformer-like bass and softened top
+        if (column == 0)
+            m *= highShelf2 (f, 3000.0, 3.0, 0.7); // bright
+        else if (column == 2)
+            m *= highShelf2 (f, 2000.0, -5.0, 0.6); // dark
+        magnitude[k] = m;
+    }
+    transforms.minimumPhase (magnitude, spectrumWork);
+    for (std::size_t k = 0; k < bins; ++k)
+        spectrumWork[k] *= onsetDelay[0][k];
+    if (row == 1)
+        spectrumWork[0] = 0.0;
+
+    finish (spectrumWork, out);
+}
+
+double ResponseSynthesiser::pinkBandGain (const double* impulse, int length)
+{
+    transforms.toSpectrum (impulse, length, directWork);
+    double weightedPower = 0.0;
+    double weights = 0.0;
+    for (std::size_t k = 1; k < directWork.size(); ++k)
+    {
+        if (hz[k] < pinkBandLowHz || hz[k] > pinkBandHighHz)
+            continue;
+        const double w = 1.0 / hz[k];
+        weightedPower += std::norm (directWork[k]) * w;
+        weights += w;
+    }
+    return std::sqrt (weightedPower / weights);
+}
+
+void ResponseSynthesiser::finish (std::vector<Complex>& spectrum, double* out)
+{
+    transforms.toImpulse (spectrum, impulseWork);
+
+    for (int n = 0; n < responseLength; ++n)
+    {
+        const double t = n / rateHz;
+        double window = 1.0;
+        if (t >= windowEndSeconds)
+            window = 0.0;
+        else if (t >= windowFlatSeconds)
+            window = 0.5 * (1.0 + std::cos (pi * (t - windowFlatSeconds) / (windowEndSeconds - windowFlatSeconds)));
+        out[n] = impulseWork[static_cast<std::size_t> (n)] * window;
+    }
+
+    const double gain = pinkBandGain (out, responseLength);
+    for (int n = 0; n < responseLength; ++n)
+        out[n] /= gain;
+}
+
+} // namespace halvorin::irgen

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "SpeakerModels.h"
+#include "SpectrumShapes.h"
+#include "SpectrumTransforms.h"
+
+#include <complex>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace halvorin::irgen
+{
+
+/** Synthesises the library's responses at one sample rate.
+
+    Every response is first described as a spectrum on a fine grid (65536 points, so a
+    0.74 s period at 88200 Hz: the tails do not wrap round into the 93 ms kept), from
+    analog prototypes evaluated at each bin's frequency in Hz; then turned into an
+    impulse response, cut to 8192 samples with a fade from 70 to 80 ms, and scaled to
+    unity gain for pink noise in the bass guitar's band.
+
+    A microphone response is the sum of the miked cone's direct sound, the other cones
+    and the first reflections of a room:
+
+        H = delay * ( MP(C * sqrt(|D|^2 + P)) + MP(C) * R )
+
+    where C holds the magnitudes common to every path (microphone, enclosure, box
+    alignment, band limits), D the coherent direct sound of all cones, R the coherent
+    part of the reflections, P the power of the incoherent rest, and MP() the
+    minimum-phase spectrum of a magnitude. Keeping the direct part minimum-phase with
+    one common onset for every position and microphone is what lets a user blend
+    between the stored points without combing. */
+class ResponseSynthesiser final
+{
+public:
+    using Complex = std::complex<double>;
+
+    static constexpr int designSize = 65536;
+    static constexpr int responseLength = 8192;
+
+    /** Onset of every direct sound. The true flight time of the far row (about
+        1.7 ms more) is left out, as phase-aligned responses do; a small residual keeps
+        the far row slightly later without combing in a blend. */
+    static constexpr double onsetSeconds = 0.20e-3;
+    static constexpr double farRowExtraOnsetSeconds = 0.03e-3;
+
+    static constexpr double windowFlatSeconds = 0.070;
+    static constexpr double windowEndSeconds = 0.080;
+
+    static constexpr double pinkBandLowHz = 50.0;
+    static constexpr double pinkBandHighHz = 5000.0;
+
+    explicit ResponseSynthesiser (double sampleRateHz);
+
+    double getSampleRateHz() const noexcept { return rateHz; }
+
+    /** cabinetIndex 0..2, microphoneIndex 0..5, column 0..2 (cap, halfway, edge),
+        row 0..1 (near, far). Writes responseLength samples. */
+    void cabinetResponse (int cabinetIndex, int microphoneIndex, int column, int row, bool angled, double* out);
+
+    /** column 0..2 (bright, flat, dark), row 0..1 (clean, coloured). */
+    void directInjectionResponse (int column, int row, double* out);
+
+    /** Gain of a response to pink noise band-limited to 50 Hz..5 kHz: the power
+        average of |H|^2 over log frequency. */
+    double pinkBandGain (const double* impulse, int length);
+
+private:
+    struct CommonMagnitude
+    {
+        std::vector<double> magnitude;           // C
+        std::vector<Complex> minimumPhase;       // MP(C)
+    };
+
+    const std::vector<double>& coneLogMagnitude (double coneDiameterInches, int column, bool angled, bool average);
+    const std::vector<Complex>& averageConeSpectrum (double coneDiameterInches, bool angled);
+    const CommonMagnitude& commonMagnitude (int cabinetIndex, int microphoneIndex, int row);
+    void finish (std::vector<Complex>& spectrum, double* out);
+
+    double rateHz;
+    int binCount;
+    SpectrumTransforms transforms { designSize };
+    PistonDirectivity piston;
+
+    // per-bin values of the grid
+    std::vector<double> hz;           // bin frequency
+    std::vector<double> safeHz;       // the same, 1 mHz at 0 Hz so that every shape is defined
+    std::vector<double> wavenumber;   // k = 2 pi f / c, from safeHz
+    std::vector<double> coherence;    // share of another path that adds coherently
+    std::vector<double> bandLimit;    // 23 kHz Butterworth of every response
+    std::vector<Complex> onsetDelay[2];
+    std::vector<std::vector<Complex>> reflectionLowPass; // one per room surface
+
+    std::map<std::tuple<double, int, bool, bool>, std::vector<double>> coneLogCache;
+    std::map<std::tuple<double, bool>, std::vector<Complex>> averageConeCache;
+    std::map<std::tuple<int, int, int>, CommonMagnitude> commonCache;
+
+    // work arrays
+    std::vector<double> logWork;
+    std::vector<Complex> directWork, spectrumWork, minimumPhaseWork;
+    std::vector<double> impulseWork;
+    std::vector<Complex> groupSums[5];
+    std::vector<double> groupPowers[5];
+};
+
+} // namespace halvorin::irgen
