@@ -263,6 +263,7 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     setAmpRate (false);
     ampFadeLength = std::floor (ampFadeSeconds * rateHz);
 
+    irLoader.setSampleRate (rateHz);
     dryDelay.setSampleRate (rateHz);
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
 
@@ -321,6 +322,8 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     dryDelay.clear();
     dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
 
+    irLoader.reset();
+    loadUserImpulseResponse (currentSlot().active().irPath);
     apply (autoResample);
     lastIrPath = currentSlot().active().irPath;
     userIrActive.store (lastIrPath.isNotEmpty(), std::memory_order_relaxed);
@@ -553,9 +556,31 @@ void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, i
     // the cabinet joins here, processing while microphone channel A or B is on
 }
 
-void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float*, float*, int, bool&, bool)
+void HalvorinBassAmpAudioProcessor::loadUserImpulseResponse (const juce::String& path)
 {
-    // the user impulse response joins here: a two-channel response widens a mono chain
+    // runs on the preparing or the message thread; the new response is handed to
+    // the audio thread through the convolver's pending set and heard from the next block
+    irLoader.setResample (current (autoResample) > 0.0f);
+    irLoader.setPath (path.toStdString());
+    irLoader.update();
+}
+
+void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float* left, float* right, int numSamples, bool& wide, bool stereoOut)
+{
+    // a two-channel response turns a mono chain stereo from here on
+    if (! wide && irLoader.hasStereoResponse() && stereoOut)
+    {
+        std::copy (left, left + numSamples, right);
+        wide = true;
+    }
+
+    if (! userIrActive.load (std::memory_order_relaxed))
+        return;
+
+    if (wide)
+        irLoader.processStereoBlock (left, right, numSamples);
+    else
+        irLoader.processMonoBlock (left, numSamples);
 }
 
 void HalvorinBassAmpAudioProcessor::applyDryWetAndOutputGain (float* left, float* right, int numSamples, bool wide)
@@ -622,7 +647,9 @@ void HalvorinBassAmpAudioProcessor::timerCallback()
     {
         apply (autoResample);
         lastIrPath = path;
-        // the user impulse response reloads here
+        // no reset here: the audio thread is running, and the loader's hand-over
+        // swaps the response safely at the next block
+        loadUserImpulseResponse (path);
     }
     userIrActive.store (path.isNotEmpty(), std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "PresetSlot.h"
 
+#include "cabinet/IRLoader2.h"
 #include "dsp/DryDelay.h"
 #include "dsp/OversamplingFilter.h"
 
@@ -115,6 +116,7 @@ public:
     float getAmpFadeLength() const noexcept { return ampFadeLength; }
     int getDryDelaySamples() const noexcept { return dryDelay.getActiveDelaySamples(); }
     int getWorkBufferSamples() const noexcept { return workBufferSamples; }
+    bool isUserIrActive() const noexcept { return userIrActive.load (std::memory_order_relaxed); }
 
     /** The model the parameters ask for: none when ampOn is off, else floor(2 ampType). */
     static AmpModel ampModelFor (float ampOnValue, float ampTypeValue) noexcept;
@@ -136,6 +138,7 @@ private:
 
     void applyImmediateEffects (int index, float value);
     void applyAllSettings();
+    void loadUserImpulseResponse (const juce::String& path);
     void pushAmpSettings (AmpModel model);
     void setAmpRate (bool oversampled);
 
@@ -184,6 +187,8 @@ private:
     float ampFadeLength = 1102.0f;
 
     std::atomic<bool> cabinetUpdatePending { false };
+
+    IRLoader2 irLoader;
     juce::String lastIrPath;
     std::atomic<bool> userIrActive { false };
 

@@ -1,6 +1,8 @@
 #include "ProcessorTestSupport.h"
 #include "support/AllocationCounter.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -252,4 +254,46 @@ TEST (SignalChain, ProcessBlockNeverAllocatesInAnyLayoutOrParameterChange)
         }
         EXPECT_EQ (allocations, 0) << inputs << " in, " << outputs << " out";
     }
+}
+
+TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
+{
+    // a stereo response: a unit impulse on the left, half of one on the right
+    const auto file = juce::File::createTempFile (".wav");
+    {
+        juce::AudioBuffer<float> response (2, 64);
+        response.clear();
+        response.setSample (0, 0, 1.0f);
+        response.setSample (1, 0, 0.5f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (response, 0, 64);
+    }
+
+    auto processor = makePreparedProcessor (1, 2, 48000.0, 256);
+    switchModulesOff (*processor);
+    process (*processor, { std::vector<float> (256, 0.0f) }, 256);
+    processor->setIrPath (file.getFullPathName());
+    processor->timerCallback(); // loads the file on the message thread
+    EXPECT_TRUE (processor->isUserIrActive());
+
+    const auto in = sine (2048, 110.0, 48000.0, 0.3f);
+    const auto out = process (*processor, { in }, 256);
+    double leftEnergy = 0.0, rightEnergy = 0.0;
+    for (size_t i = 256; i < in.size(); ++i)
+    {
+        // the convolver scales by 0.2; one-sample responses pass the signal through otherwise
+        ASSERT_NEAR (out[0][i], in[i] * defaultInputGain * 2.0f * defaultOutputGain * 0.2f, 1e-5f) << i;
+        ASSERT_NEAR (out[1][i], 0.5f * out[0][i], 1e-5f) << i;
+        leftEnergy += out[0][i] * out[0][i];
+        rightEnergy += out[1][i] * out[1][i];
+    }
+    EXPECT_GT (leftEnergy, 0.0);
+    EXPECT_NEAR (rightEnergy / leftEnergy, 0.25, 1e-3);
+
+    processor->setIrPath ({});
+    processor->timerCallback();
+    EXPECT_FALSE (processor->isUserIrActive());
+    file.deleteFile();
 }
