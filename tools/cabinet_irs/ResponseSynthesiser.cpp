@@ -32,7 +32,7 @@ constexpr double angledCosine = 0.70710678118654752440;
 // Floors that keep deep directivity nulls from becoming infinite cepstra.
 constexpr double directivityFloor = 1.0e-4;
 
-constexpr int reanchorBins = 64;
+constexpr std::size_t reanchorBins = 64;
 
 struct Vec3
 {
@@ -56,6 +56,7 @@ ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
     hz.resize (bins);
     safeHz.resize (bins);
     wavenumber.resize (bins);
+    inverseWavenumber.resize (bins);
     coherence.resize (bins);
     bandLimit.resize (bins);
     for (auto& delay : onsetDelay)
@@ -68,6 +69,7 @@ ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
         hz[k] = f;
         safeHz[k] = k == 0 ? 1.0e-3 : f;
         wavenumber[k] = 2.0 * pi * safeHz[k] / speedOfSoundMps;
+        inverseWavenumber[k] = 1.0 / wavenumber[k];
         const double ratio = f / coherenceCornerHz;
         coherence[k] = 1.0 / (1.0 + ratio * ratio);
         bandLimit[k] = butterworthLowPass (f, bandLimitHz, bandLimitOrder);
@@ -105,14 +107,13 @@ const std::vector<ResponseSynthesiser::Complex>& ResponseSynthesiser::averageCon
     return cached;
 }
 
-const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude (int cabinetIndex, int microphoneIndex, int row)
+const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude (const CabinetModel& cabinet,
+                                                                                  const MicrophoneModel& microphone, int row)
 {
-    auto& cached = commonCache[{ cabinetIndex, microphoneIndex, row }];
+    auto& cached = commonCache[{ &cabinet, &microphone, row }];
     if (! cached.magnitude.empty())
         return cached;
 
-    const auto& cabinet = cabinetModels()[static_cast<std::size_t> (cabinetIndex)];
-    const auto& microphone = microphoneModels()[static_cast<std::size_t> (microphoneIndex)];
     const double portShare = row == 0 ? nearRowPortShare : 1.0;
 
     cached.magnitude.resize (static_cast<std::size_t> (binCount));
@@ -135,10 +136,9 @@ const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude
     return cached;
 }
 
-void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex, int column, int row, bool angled, double* out)
+void ResponseSynthesiser::cabinetResponse (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, int row,
+                                           bool angled, double* out)
 {
-    const auto& cabinet = cabinetModels()[static_cast<std::size_t> (cabinetIndex)];
-    const auto& microphone = microphoneModels()[static_cast<std::size_t> (microphoneIndex)];
     const auto& surfaces = roomSurfaces();
     const auto bins = static_cast<std::size_t> (binCount);
 
@@ -180,7 +180,7 @@ void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex
     const auto& coneLog = coneLogMagnitude (cabinet.coneDiameterInches, column, angled, false);
     const auto& averageLog = coneLogMagnitude (cabinet.coneDiameterInches, 1, angled, true);
     const auto& averageCone = averageConeSpectrum (cabinet.coneDiameterInches, angled);
-    const auto& common = commonMagnitude (cabinetIndex, microphoneIndex, row);
+    const auto& common = commonMagnitude (cabinet, microphone, row);
     const double logFloor = std::log (SpectrumTransforms::magnitudeFloor);
 
     // Direct sound of the miked cone: the capsule faces the patch of cone in front of
@@ -208,7 +208,7 @@ void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex
         const double patternReal = omni + gradient * micCosine;
         const double proximity = gradient * micCosine / proximityDistance;
         for (std::size_t k = 0; k < bins; ++k)
-            directWork[k] *= Complex (patternReal, -proximity / wavenumber[k]);
+            directWork[k] *= Complex (patternReal, -proximity * inverseWavenumber[k]);
     }
 
     // Every other path: the other cones (group 0) and the images of all cones in the
@@ -259,20 +259,37 @@ void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex
             const double capsuleU = microphone.diaphragmRadiusM * micSine;
             const double lagSeconds = (pathLength - arrivalDistance) / speedOfSoundMps;
 
-            auto& sums = groupSums[group];
-            auto& powers = groupPowers[group];
-            const Complex step = std::polar (1.0, -2.0 * pi * lagSeconds * rateHz / designSize);
-            Complex phasor;
-            for (std::size_t k = 0; k < bins; ++k)
+            // Plain real arithmetic: this loop runs for every path of every response.
+            auto* sums = reinterpret_cast<double*> (groupSums[group].data());
+            auto* powers = groupPowers[group].data();
+            // The path's delay as a rotation per bin, e^(-j 2 pi f lag): exact at every
+            // 64th bin, times an exact rotation within the block, so no rounding
+            // accumulates and no bin waits for the one before.
+            const double binAngle = -2.0 * pi * lagSeconds * rateHz / designSize;
+            for (std::size_t i = 0; i < reanchorBins; ++i)
             {
-                // the rotation is re-anchored often enough to stay exact to ~1e-14
-                if (k % reanchorBins == 0)
-                    phasor = std::polar (1.0, -2.0 * pi * lagSeconds * hz[k]);
-                const double amplitude = gain * piston (wavenumber[k] * coneU) * piston (wavenumber[k] * capsuleU);
-                const Complex term (amplitude * patternReal, -amplitude * proximity / wavenumber[k]);
-                powers[k] += std::norm (term);
-                sums[k] += term * phasor;
-                phasor *= step;
+                rotationWithinBlock[2 * i] = std::cos (binAngle * static_cast<double> (i));
+                rotationWithinBlock[2 * i + 1] = std::sin (binAngle * static_cast<double> (i));
+            }
+            for (std::size_t block = 0; block * reanchorBins < bins; ++block)
+            {
+                const double angle = binAngle * static_cast<double> (block * reanchorBins);
+                const double anchorRe = std::cos (angle);
+                const double anchorIm = std::sin (angle);
+                const std::size_t end = std::min (bins, (block + 1) * reanchorBins);
+                for (std::size_t k = block * reanchorBins; k < end; ++k)
+                {
+                    const std::size_t i = k - block * reanchorBins;
+                    const double phasorRe = anchorRe * rotationWithinBlock[2 * i] - anchorIm * rotationWithinBlock[2 * i + 1];
+                    const double phasorIm = anchorRe * rotationWithinBlock[2 * i + 1] + anchorIm * rotationWithinBlock[2 * i];
+                    const double kw = wavenumber[k];
+                    const double amplitude = gain * piston (kw * coneU) * piston (kw * capsuleU);
+                    const double termRe = amplitude * patternReal;
+                    const double termIm = -amplitude * proximity * inverseWavenumber[k];
+                    powers[k] += termRe * termRe + termIm * termIm;
+                    sums[2 * k] += termRe * phasorRe - termIm * phasorIm;
+                    sums[2 * k + 1] += termRe * phasorIm + termIm * phasorRe;
+                }
             }
         }
     }
@@ -359,11 +376,10 @@ void ResponseSynthesiser::finish (std::vector<Complex>& spectrum, double* out)
     {
         const double t = n / rateHz;
         double window = 1.0;
-        if (t >= windowEndSeconds)
-            window = 0.0;
-        else if (t >= windowFlatSeconds)
+        if (t >= windowFlatSeconds)
             window = 0.5 * (1.0 + std::cos (pi * (t - windowFlatSeconds) / (windowEndSeconds - windowFlatSeconds)));
-        out[n] = impulseWork[static_cast<std::size_t> (n)] * window;
+        // after the fade a plain zero, never a negative one
+        out[n] = t < windowEndSeconds ? impulseWork[static_cast<std::size_t> (n)] * window : 0.0;
     }
 
     const double gain = pinkBandGain (out, responseLength);

@@ -55,9 +55,10 @@ public:
 
     double getSampleRateHz() const noexcept { return rateHz; }
 
-    /** cabinetIndex 0..2, microphoneIndex 0..5, column 0..2 (cap, halfway, edge),
-        row 0..1 (near, far). Writes responseLength samples. */
-    void cabinetResponse (int cabinetIndex, int microphoneIndex, int column, int row, bool angled, double* out);
+    /** column 0..2 (cap, halfway, edge), row 0..1 (near, far). Writes responseLength
+        samples. The models must outlive the synthesiser, which keeps spectra per model. */
+    void cabinetResponse (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, int row, bool angled,
+                          double* out);
 
     /** column 0..2 (bright, flat, dark), row 0..1 (clean, coloured). */
     void directInjectionResponse (int column, int row, double* out);
@@ -75,7 +76,7 @@ private:
 
     const std::vector<double>& coneLogMagnitude (double coneDiameterInches, int column, bool angled, bool average);
     const std::vector<Complex>& averageConeSpectrum (double coneDiameterInches, bool angled);
-    const CommonMagnitude& commonMagnitude (int cabinetIndex, int microphoneIndex, int row);
+    const CommonMagnitude& commonMagnitude (const CabinetModel& cabinet, const MicrophoneModel& microphone, int row);
     void finish (std::vector<Complex>& spectrum, double* out);
 
     double rateHz;
@@ -87,6 +88,7 @@ private:
     std::vector<double> hz;           // bin frequency
     std::vector<double> safeHz;       // the same, 1 mHz at 0 Hz so that every shape is defined
     std::vector<double> wavenumber;   // k = 2 pi f / c, from safeHz
+    std::vector<double> inverseWavenumber;
     std::vector<double> coherence;    // share of another path that adds coherently
     std::vector<double> bandLimit;    // 23 kHz Butterworth of every response
     std::vector<Complex> onsetDelay[2];
@@ -94,7 +96,7 @@ private:
 
     std::map<std::tuple<double, int, bool, bool>, std::vector<double>> coneLogCache;
     std::map<std::tuple<double, bool>, std::vector<Complex>> averageConeCache;
-    std::map<std::tuple<int, int, int>, CommonMagnitude> commonCache;
+    std::map<std::tuple<const CabinetModel*, const MicrophoneModel*, int>, CommonMagnitude> commonCache;
 
     // work arrays
     std::vector<double> logWork;
@@ -102,6 +104,7 @@ private:
     std::vector<double> impulseWork;
     std::vector<Complex> groupSums[5];
     std::vector<double> groupPowers[5];
+    double rotationWithinBlock[2 * 64] {};
 };
 
 } // namespace halvorin::irgen
