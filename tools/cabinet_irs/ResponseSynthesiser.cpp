@@ -107,6 +107,18 @@ const std::vector<ResponseSynthesiser::Complex>& ResponseSynthesiser::averageCon
     return cached;
 }
 
+const std::vector<double>& ResponseSynthesiser::shapeCurve (const std::vector<ShapeElement>& elements)
+{
+    auto& cached = shapeCache[&elements];
+    if (cached.empty())
+    {
+        cached.resize (static_cast<std::size_t> (binCount));
+        for (std::size_t k = 0; k < cached.size(); ++k)
+            cached[k] = shapeMagnitude (elements, safeHz[k]);
+    }
+    return cached;
+}
+
 const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude (const CabinetModel& cabinet,
                                                                                   const MicrophoneModel& microphone, int row)
 {
@@ -115,6 +127,8 @@ const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude
         return cached;
 
     const double portShare = row == 0 ? nearRowPortShare : 1.0;
+    const auto& freeField = shapeCurve (microphone.freeField);
+    const auto& enclosure = shapeCurve (cabinet.enclosure);
 
     cached.magnitude.resize (static_cast<std::size_t> (binCount));
     for (std::size_t k = 0; k < cached.magnitude.size(); ++k)
@@ -129,8 +143,7 @@ const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude
         {
             box = std::abs (sealedResponse (cabinet.sealedResonanceHz, cabinet.sealedTotalQ, hz[k]));
         }
-        cached.magnitude[k] = shapeMagnitude (microphone.freeField, safeHz[k]) * shapeMagnitude (cabinet.enclosure, safeHz[k])
-                              * bandLimit[k] * highPass2 (safeHz[k], subsonicHz, subsonicQ) * box;
+        cached.magnitude[k] = freeField[k] * enclosure[k] * bandLimit[k] * highPass2 (safeHz[k], subsonicHz, subsonicQ) * box;
     }
     transforms.minimumPhase (cached.magnitude, cached.minimumPhase);
     return cached;

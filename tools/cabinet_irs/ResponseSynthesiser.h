@@ -76,6 +76,8 @@ private:
 
     const std::vector<double>& coneLogMagnitude (double coneDiameterInches, int column, bool angled, bool average);
     const std::vector<Complex>& averageConeSpectrum (double coneDiameterInches, bool angled);
+    /** A model's curve on the grid, evaluated once per model. */
+    const std::vector<double>& shapeCurve (const std::vector<ShapeElement>& elements);
     const CommonMagnitude& commonMagnitude (const CabinetModel& cabinet, const MicrophoneModel& microphone, int row);
     void finish (std::vector<Complex>& spectrum, double* out);
 
@@ -94,6 +96,7 @@ private:
     std::vector<Complex> onsetDelay[2];
     std::vector<std::vector<Complex>> reflectionLowPass; // one per room surface
 
+    std::map<const std::vector<ShapeElement>*, std::vector<double>> shapeCache;
     std::map<std::tuple<double, int, bool, bool>, std::vector<double>> coneLogCache;
     std::map<std::tuple<double, bool>, std::vector<Complex>> averageConeCache;
     std::map<std::tuple<const CabinetModel*, const MicrophoneModel*, int>, CommonMagnitude> commonCache;
