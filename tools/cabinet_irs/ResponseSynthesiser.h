@@ -67,7 +67,46 @@ public:
         average of |H|^2 over log frequency. */
     double pinkBandGain (const double* impulse, int length);
 
+    struct Point3
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+
 private:
+    /** Where the microphone is and how the miked cone's near field reaches it. */
+    struct Placement
+    {
+        Point3 position, axis;
+        double nearFieldWeight = 1.0; // share of the miked spot's own character
+        double levelDistance = 1.0;   // point-source distance with the same level
+        double proximityDistance = 1.0;
+        double arrivalDistance = 1.0; // the direct sound's; every lag is counted from it
+    };
+
+    /** One path other than the direct sound: another cone or a room image. */
+    struct Path
+    {
+        int group = 0;          // 0 another cone, 1.. the room surface it reflects from
+        double gain = 1.0;      // distance and reflection loss against the direct sound
+        double patternReal = 1.0, proximity = 0.0;
+        double coneU = 0.0;     // k a sin(theta) of the cone is coneU times k
+        double capsuleU = 0.0;  // the same for the microphone's diaphragm
+        double lagSeconds = 0.0;
+    };
+
+    static constexpr int pathGroupCount = 1 + roomSurfaceCount;
+    static constexpr std::size_t reanchorBins = 64;
+
+    Placement placeMicrophone (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, int row,
+                               bool angled) const;
+    /** The miked cone's direct sound into directWork. */
+    void synthesiseDirectSound (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, bool angled,
+                                const Placement& placement);
+    /** Coherent sums and powers of every other path, by group, apart from the factors
+        a group shares (the average cone, the surface's low-pass). */
+    void sumOtherPaths (const CabinetModel& cabinet, const MicrophoneModel& microphone, const Placement& placement);
+    void addPath (const Path& path);
+
     struct CommonMagnitude
     {
         std::vector<double> magnitude;           // C
@@ -105,9 +144,9 @@ private:
     std::vector<double> logWork;
     std::vector<Complex> directWork, spectrumWork, minimumPhaseWork;
     std::vector<double> impulseWork;
-    std::vector<Complex> groupSums[5];
-    std::vector<double> groupPowers[5];
-    double rotationWithinBlock[2 * 64] {};
+    std::vector<Complex> groupSums[pathGroupCount];
+    std::vector<double> groupPowers[pathGroupCount];
+    double rotationWithinBlock[2 * reanchorBins] {};
 };
 
 } // namespace halvorin::irgen
