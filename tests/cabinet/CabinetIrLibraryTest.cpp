@@ -236,7 +236,7 @@ TEST (CabinetIrLibrary, BuildingAResponseAllocatesNothing)
         // a direct call of the operator, which the compiler may not leave out
         void* block = ::operator new (64);
         ::operator delete (block);
-        EXPECT_EQ (allocations.count(), 1);
+        EXPECT_EQ (allocations.getCount(), 1);
     }
 
     const auto library = libraryAt (48000.0f);
@@ -244,5 +244,5 @@ TEST (CabinetIrLibrary, BuildingAResponseAllocatesNothing)
     halvorin::test::AllocationCounter allocations;
     for (const int code : { 111, 211, 999, 462 })
         library.buildMicResponse (out.data(), 0.7f, 0.2f, code, code == 462);
-    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_EQ (allocations.getCount(), 0);
 }
