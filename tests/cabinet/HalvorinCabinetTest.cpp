@@ -165,7 +165,7 @@ TEST (HalvorinCabinet, MonoRatioPicksHalfOfChannelAOrB)
     }
 }
 
-TEST (HalvorinCabinet, PhaseInversionGivesTheExactNegative)
+TEST (HalvorinCabinet, PhaseInversionGivesTheNegative)
 {
     for (float rateHz : everyRateHz)
     {
@@ -176,8 +176,18 @@ TEST (HalvorinCabinet, PhaseInversionGivesTheExactNegative)
         const auto a = monoImpulseResponse (*preparedCabinet (rateHz, normal));
         const auto b = monoImpulseResponse (*preparedCabinet (rateHz, inverted));
         ASSERT_GT (peakOf (a), 0.0f);
+
+        // Without resampling filters the negation is exact. The filters' denormal
+        // guard (adding and taking away 1e-20) rounds a value and its negative apart:
+        // by the last bit of a double, or, below 1e-20, onto a grid of about 1e-36.
+        // After the output's float rounding that leaves at most one float step, or
+        // about 1e-36, now and then.
+        const bool filtered = HalvorinCabinet::resamplingBandOf (rateHz) != HalvorinCabinet::ResamplingBand::direct;
         for (size_t t = 0; t < a.size(); ++t)
-            ASSERT_EQ (b[t], -a[t]) << rateHz << " Hz, t = " << t;
+        {
+            const float guardRounding = filtered ? std::abs (a[t]) * 1.2e-7f + 1e-35f : 0.0f;
+            ASSERT_NEAR (b[t], -a[t], guardRounding) << rateHz << " Hz, t = " << t;
+        }
     }
 }
 
