@@ -1,16 +1,22 @@
 #include "BenchSignals.h"
 
+#include "cabinet/HalvorinCabinet.h"
 #include "cabinet/IrConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <sched.h>
 #include <vector>
+
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
 
 namespace
 {
@@ -119,8 +125,80 @@ void convolutionCases (benchmark::internal::Benchmark* b)
     b->MeasureProcessCPUTime();
 }
 
+/** Heap bytes in use, as the C library counts them (0 where it cannot tell). */
+double heapBytesInUse()
+{
+#if defined(__GLIBC__)
+    const auto info = mallinfo2();
+    return static_cast<double> (info.uordblks + info.hblkhd);
+#else
+    return 0.0;
+#endif
+}
+
+/** The plug-in's default cabinet settings, both channels on, mono mode. */
+void setDefaultCabinetParameters (halvorin::HalvorinCabinet& cabinet)
+{
+    constexpr std::array<float, halvorin::HalvorinCabinet::parameterCount> defaults {
+        0.0f, 0.0f,
+        1.0f, 2.0f / 3.0f, 0.2f, 0.0f, 0.0f, 0.1094f, 0.2343f, 0.5f, 0.4374f, 0.0f, 0.0f,
+        1.0f, 2.0f / 3.0f, 0.4f, 0.0f, 0.0f, 0.85155f, 0.2811f, 0.5f, 0.6562f, 0.0f, 0.0f,
+        0.60004f
+    };
+    for (int i = 0; i < halvorin::HalvorinCabinet::parameterCount; ++i)
+        cabinet.setParameter (i, defaults[static_cast<size_t> (i)]);
+}
+
+// Argument: host rate. A rebuild of both responses, as the message thread runs it
+// after a cabinet parameter changed; wall-clock time per rebuild. Also reports the
+// cabinet's memory: its own count of its buffers and the heap growth of creating it.
+void BM_CabinetUpdate (benchmark::State& state)
+{
+    const auto rateHz = static_cast<float> (state.range (0));
+    const double heapBefore = heapBytesInUse();
+    auto cabinet = std::make_unique<halvorin::HalvorinCabinet>();
+    const double heapGrowth = heapBytesInUse() - heapBefore;
+    cabinet->setSampleRate (rateHz);
+    cabinet->reset();
+    setDefaultCabinetParameters (*cabinet);
+
+    for (auto _ : state)
+        cabinet->update();
+
+    state.counters["buffers_MB"] = static_cast<double> (cabinet->getMemoryBytes()) / 1.0e6;
+    state.counters["heap_MB"] = heapGrowth / 1.0e6;
+}
+
+// Arguments: host rate, block size. The cabinet as the processor runs it, stereo.
+void BM_CabinetStereo (benchmark::State& state)
+{
+    const auto rateHz = static_cast<float> (state.range (0));
+    const int block = static_cast<int> (state.range (1));
+    auto cabinet = std::make_unique<halvorin::HalvorinCabinet>();
+    cabinet->setSampleRate (rateHz);
+    cabinet->reset();
+    setDefaultCabinetParameters (*cabinet);
+    cabinet->update();
+
+    const auto input = halvorin::bench::bassLikeSignal (benchSamples, rateHz);
+    std::vector<float> left (static_cast<size_t> (block)), right (static_cast<size_t> (block));
+    for (auto _ : state)
+    {
+        for (int start = 0; start + block <= benchSamples; start += block)
+        {
+            std::copy_n (input.begin() + start, block, left.begin());
+            std::copy_n (input.begin() + start, block, right.begin());
+            cabinet->processStereoBlock (left.data(), right.data(), block);
+        }
+        benchmark::DoNotOptimize (left.data());
+    }
+    halvorin::bench::reportRealTime (state, benchSamples / block * block, rateHz);
+}
+
 BENCHMARK (BM_IrConvolverStereo)->Apply (convolutionCases);
 BENCHMARK (BM_ZitaUniformStereo)->Apply (convolutionCases);
 BENCHMARK (BM_ZitaNonUniformStereo)->Apply (convolutionCases);
 BENCHMARK (BM_ZitaUniformTunedStereo)->Apply (convolutionCases);
+BENCHMARK (BM_CabinetUpdate)->ArgName ("rate")->Arg (22050)->Arg (44100)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_CabinetStereo)->ArgNames ({ "rate", "block" })->Args ({ 48000, 256 })->Args ({ 96000, 256 })->MeasureProcessCPUTime();
 } // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 static_assert (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the library is written as native little-endian doubles");
@@ -34,30 +35,38 @@ double* slot (std::vector<double>& library, int family, int set, int row, int co
     return library.data() + index * CabinetIrLibrary::responseLength;
 }
 
+void synthesiseFamily (ResponseSynthesiser& synthesiser, int family, std::vector<double>& library)
+{
+    for (int row = 0; row < CabinetIrLibrary::rowCount; ++row)
+        for (int column = 0; column < CabinetIrLibrary::columnCount; ++column)
+            synthesiser.directInjectionResponse (column, row, slot (library, family, CabinetIrLibrary::directInjectionSet, row, column));
+
+    for (int cabinet = CabinetIrLibrary::firstMicrophoneCabinet; cabinet <= CabinetIrLibrary::lastMicrophoneCabinet; ++cabinet)
+        for (int angle = 1; angle <= CabinetIrLibrary::angleCount; ++angle)
+            for (int microphone = 1; microphone <= CabinetIrLibrary::microphoneCount; ++microphone)
+            {
+                const int set = CabinetIrLibrary::microphoneSet (cabinet, microphone, angle);
+                for (int row = 0; row < CabinetIrLibrary::rowCount; ++row)
+                    for (int column = 0; column < CabinetIrLibrary::columnCount; ++column)
+                        synthesiser.cabinetResponse (
+                            halvorin::irgen::cabinetModels()[static_cast<std::size_t> (cabinet - CabinetIrLibrary::firstMicrophoneCabinet)],
+                            halvorin::irgen::microphoneModels()[static_cast<std::size_t> (microphone - 1)], column, row, angle == 2,
+                            slot (library, family, set, row, column));
+            }
+}
+
 std::vector<double> synthesiseLibrary()
 {
     std::vector<double> library (CabinetIrLibrary::storedBytes / sizeof (double));
 
-    for (int family = 0; family < CabinetIrLibrary::familyCount; ++family)
-    {
-        ResponseSynthesiser synthesiser (CabinetIrLibrary::familyRatesHz[family]);
-
-        for (int row = 0; row < CabinetIrLibrary::rowCount; ++row)
-            for (int column = 0; column < CabinetIrLibrary::columnCount; ++column)
-                synthesiser.directInjectionResponse (column, row,
-                                                     slot (library, family, CabinetIrLibrary::directInjectionSet, row, column));
-
-        for (int cabinet = CabinetIrLibrary::firstMicrophoneCabinet; cabinet <= CabinetIrLibrary::lastMicrophoneCabinet; ++cabinet)
-            for (int angle = 1; angle <= CabinetIrLibrary::angleCount; ++angle)
-                for (int microphone = 1; microphone <= CabinetIrLibrary::microphoneCount; ++microphone)
-                {
-                    const int set = CabinetIrLibrary::microphoneSet (cabinet, microphone, angle);
-                    for (int row = 0; row < CabinetIrLibrary::rowCount; ++row)
-                        for (int column = 0; column < CabinetIrLibrary::columnCount; ++column)
-                            synthesiser.cabinetResponse (cabinet - CabinetIrLibrary::firstMicrophoneCabinet, microphone - 1,
-                                                         column, row, angle == 2, slot (library, family, set, row, column));
-                }
-    }
+    // One thread per family: each writes its own half of the library with its own
+    // synthesiser, so the result does not depend on scheduling. The synthesisers are
+    // made here first, because making FFTW plans is not thread-safe.
+    ResponseSynthesiser at88200Hz (CabinetIrLibrary::familyRatesHz[0]);
+    ResponseSynthesiser at96000Hz (CabinetIrLibrary::familyRatesHz[1]);
+    std::thread second ([&] { synthesiseFamily (at96000Hz, 1, library); });
+    synthesiseFamily (at88200Hz, 0, library);
+    second.join();
     return library;
 }
 

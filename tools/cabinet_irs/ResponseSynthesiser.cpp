@@ -32,19 +32,14 @@ constexpr double angledCosine = 0.70710678118654752440;
 // Floors that keep deep directivity nulls from becoming infinite cepstra.
 constexpr double directivityFloor = 1.0e-4;
 
-constexpr int reanchorBins = 64;
+using Point3 = ResponseSynthesiser::Point3;
 
-struct Vec3
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-Vec3 operator- (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-Vec3 operator+ (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-Vec3 operator* (double s, Vec3 a) { return { s * a.x, s * a.y, s * a.z }; }
-double dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double length (Vec3 a) { return std::sqrt (dot (a, a)); }
-double& component (Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+Point3 operator- (Point3 a, Point3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
+Point3 operator+ (Point3 a, Point3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
+Point3 operator* (double s, Point3 a) { return { s * a.x, s * a.y, s * a.z }; }
+double dot (Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double length (Point3 a) { return std::sqrt (dot (a, a)); }
+double& component (Point3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 double sineOf (double cosine) { return std::sqrt (std::max (0.0, 1.0 - cosine * cosine)); }
 } // namespace
@@ -56,6 +51,7 @@ ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
     hz.resize (bins);
     safeHz.resize (bins);
     wavenumber.resize (bins);
+    inverseWavenumber.resize (bins);
     coherence.resize (bins);
     bandLimit.resize (bins);
     for (auto& delay : onsetDelay)
@@ -68,6 +64,7 @@ ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
         hz[k] = f;
         safeHz[k] = k == 0 ? 1.0e-3 : f;
         wavenumber[k] = 2.0 * pi * safeHz[k] / speedOfSoundMps;
+        inverseWavenumber[k] = 1.0 / wavenumber[k];
         const double ratio = f / coherenceCornerHz;
         coherence[k] = 1.0 / (1.0 + ratio * ratio);
         bandLimit[k] = butterworthLowPass (f, bandLimitHz, bandLimitOrder);
@@ -78,7 +75,7 @@ ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
     }
 
     logWork.resize (bins);
-    for (int g = 0; g < 5; ++g)
+    for (int g = 0; g < pathGroupCount; ++g)
     {
         groupSums[g].resize (bins);
         groupPowers[g].resize (bins);
@@ -105,15 +102,28 @@ const std::vector<ResponseSynthesiser::Complex>& ResponseSynthesiser::averageCon
     return cached;
 }
 
-const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude (int cabinetIndex, int microphoneIndex, int row)
+const std::vector<double>& ResponseSynthesiser::shapeCurve (const std::vector<ShapeElement>& elements)
 {
-    auto& cached = commonCache[{ cabinetIndex, microphoneIndex, row }];
+    auto& cached = shapeCache[&elements];
+    if (cached.empty())
+    {
+        cached.resize (static_cast<std::size_t> (binCount));
+        for (std::size_t k = 0; k < cached.size(); ++k)
+            cached[k] = shapeMagnitude (elements, safeHz[k]);
+    }
+    return cached;
+}
+
+const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude (const CabinetModel& cabinet,
+                                                                                  const MicrophoneModel& microphone, int row)
+{
+    auto& cached = commonCache[{ &cabinet, &microphone, row }];
     if (! cached.magnitude.empty())
         return cached;
 
-    const auto& cabinet = cabinetModels()[static_cast<std::size_t> (cabinetIndex)];
-    const auto& microphone = microphoneModels()[static_cast<std::size_t> (microphoneIndex)];
     const double portShare = row == 0 ? nearRowPortShare : 1.0;
+    const auto& freeField = shapeCurve (microphone.freeField);
+    const auto& enclosure = shapeCurve (cabinet.enclosure);
 
     cached.magnitude.resize (static_cast<std::size_t> (binCount));
     for (std::size_t k = 0; k < cached.magnitude.size(); ++k)
@@ -128,30 +138,22 @@ const ResponseSynthesiser::CommonMagnitude& ResponseSynthesiser::commonMagnitude
         {
             box = std::abs (sealedResponse (cabinet.sealedResonanceHz, cabinet.sealedTotalQ, hz[k]));
         }
-        cached.magnitude[k] = shapeMagnitude (microphone.freeField, safeHz[k]) * shapeMagnitude (cabinet.enclosure, safeHz[k])
-                              * bandLimit[k] * highPass2 (safeHz[k], subsonicHz, subsonicQ) * box;
+        cached.magnitude[k] = freeField[k] * enclosure[k] * bandLimit[k] * highPass2 (safeHz[k], subsonicHz, subsonicQ) * box;
     }
     transforms.minimumPhase (cached.magnitude, cached.minimumPhase);
     return cached;
 }
 
-void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex, int column, int row, bool angled, double* out)
+ResponseSynthesiser::Placement ResponseSynthesiser::placeMicrophone (const CabinetModel& cabinet, const MicrophoneModel& microphone,
+                                                                      int column, int row, bool angled) const
 {
-    const auto& cabinet = cabinetModels()[static_cast<std::size_t> (cabinetIndex)];
-    const auto& microphone = microphoneModels()[static_cast<std::size_t> (microphoneIndex)];
-    const auto& surfaces = roomSurfaces();
-    const auto bins = static_cast<std::size_t> (binCount);
-
     const double a = cabinet.coneRadiusM;
-    const double edge = 0.5 * column;
     const double distance = row == 0 ? microphone.nearDistanceM : farDistanceM;
-    const double gradient = microphone.gradientShare;
-    const double omni = 1.0 - gradient;
 
-    // Geometry: baffle at z = 0, floor at y = 0. The microphone moves from the cap
-    // towards the edge on the side away from the rest of the cabinet, and "Angled"
-    // turns it outwards to the same side.
-    const Vec3 miked { cabinet.cones[0].x, cabinet.cones[0].y, 0.0 };
+    // Baffle at z = 0, floor at y = 0. The microphone moves from the cap towards the
+    // edge on the side away from the rest of the cabinet, and "Angled" turns it
+    // outwards to the same side.
+    const Point3 miked { cabinet.cones[0].x, cabinet.cones[0].y, 0.0 };
     double bulkX = cabinet.port.x;
     if (cabinet.cones.size() > 1)
     {
@@ -161,121 +163,158 @@ void ResponseSynthesiser::cabinetResponse (int cabinetIndex, int microphoneIndex
         bulkX /= static_cast<double> (cabinet.cones.size() - 1);
     }
     const double side = bulkX > miked.x ? -1.0 : 1.0;
-    const double lateral = edge * edgeTravelShare * a;
-    const Vec3 microphonePosition = miked + Vec3 { side * lateral, 0.0, distance };
-    const Vec3 microphoneAxis = angled ? Vec3 { side * angledCosine, 0.0, -angledCosine } : Vec3 { 0.0, 0.0, -1.0 };
+    const double lateral = 0.5 * column * edgeTravelShare * a;
 
-    // Share of the miked spot's own character in what the microphone hears.
-    const double nearFieldWeight = std::max (1.0 / (1.0 + (distance / a) * (distance / a)), nearFieldWeightFloor);
+    Placement p;
+    p.position = miked + Point3 { side * lateral, 0.0, distance };
+    p.axis = angled ? Point3 { side * angledCosine, 0.0, -angledCosine } : Point3 { 0.0, 0.0, -1.0 };
+    p.nearFieldWeight = std::max (1.0 / (1.0 + (distance / a) * (distance / a)), nearFieldWeightFloor);
 
     // On-axis near field of a baffled piston, p ~ exp(-jkr) - exp(-jk sqrt(r^2 + a^2)):
     // its level falls like that of a point source at (R + r) / 2, which tends to a/2
-    // at the cone, and its proximity effect is that of the distance R.
+    // at the cone, and its proximity effect is that of the distance R. Off the centre
+    // the lateral offset counts as far as the near field has faded.
     const double rimDistance = std::sqrt (distance * distance + a * a);
-    const double offsetSquared = (1.0 - nearFieldWeight) * lateral * lateral;
-    const double levelDistance = std::sqrt (0.25 * (rimDistance + distance) * (rimDistance + distance) + offsetSquared);
-    const double proximityDistance = std::sqrt (rimDistance * rimDistance + offsetSquared);
-    const double arrivalDistance = std::sqrt (distance * distance + offsetSquared);
+    const double offsetSquared = (1.0 - p.nearFieldWeight) * lateral * lateral;
+    p.levelDistance = std::sqrt (0.25 * (rimDistance + distance) * (rimDistance + distance) + offsetSquared);
+    p.proximityDistance = std::sqrt (rimDistance * rimDistance + offsetSquared);
+    p.arrivalDistance = std::sqrt (distance * distance + offsetSquared);
+    return p;
+}
+
+void ResponseSynthesiser::synthesiseDirectSound (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column,
+                                                 bool angled, const Placement& placement)
+{
+    // The capsule faces the patch of cone in front of it, the cone's own beaming fades
+    // in with distance, and the whole of it is minimum-phase.
+    const Point3 miked { cabinet.cones[0].x, cabinet.cones[0].y, 0.0 };
+    const Point3 path = placement.position - miked;
+    const Point3 unit = (1.0 / length (path)) * path;
+    const double w = placement.nearFieldWeight;
+    Point3 facing = w * Point3 { 0.0, 0.0, 1.0 } + (1.0 - w) * unit;
+    facing = (1.0 / length (facing)) * facing;
+    const double emitSine = sineOf (unit.z);
+    const double micCosine = -dot (facing, placement.axis);
+    const double coneU = cabinet.coneRadiusM * emitSine;
+    const double capsuleU = microphone.diaphragmRadiusM * sineOf (micCosine);
 
     const auto& coneLog = coneLogMagnitude (cabinet.coneDiameterInches, column, angled, false);
     const auto& averageLog = coneLogMagnitude (cabinet.coneDiameterInches, 1, angled, true);
-    const auto& averageCone = averageConeSpectrum (cabinet.coneDiameterInches, angled);
-    const auto& common = commonMagnitude (cabinetIndex, microphoneIndex, row);
     const double logFloor = std::log (SpectrumTransforms::magnitudeFloor);
-
-    // Direct sound of the miked cone: the capsule faces the patch of cone in front of
-    // it, the cone's own beaming fades in with distance, and the whole of it is
-    // minimum-phase.
+    const auto bins = static_cast<std::size_t> (binCount);
+    for (std::size_t k = 0; k < bins; ++k)
     {
-        const Vec3 path = microphonePosition - miked;
-        const double pathLength = length (path);
-        const Vec3 unit = (1.0 / pathLength) * path;
-        const double emitSine = sineOf (unit.z);
-        Vec3 facing = nearFieldWeight * Vec3 { 0.0, 0.0, 1.0 } + (1.0 - nearFieldWeight) * unit;
-        facing = (1.0 / length (facing)) * facing;
-        const double micCosine = -dot (facing, microphoneAxis);
-        const double micSine = sineOf (micCosine);
-
-        for (std::size_t k = 0; k < bins; ++k)
-        {
-            const double tone = std::max (nearFieldWeight * coneLog[k] + (1.0 - nearFieldWeight) * averageLog[k], logFloor);
-            const double beaming = std::max (std::fabs (piston (wavenumber[k] * a * emitSine)), directivityFloor);
-            const double capsule = std::max (std::fabs (piston (wavenumber[k] * microphone.diaphragmRadiusM * micSine)), directivityFloor);
-            logWork[k] = tone + std::max ((1.0 - nearFieldWeight) * std::log (beaming) + std::log (capsule), logFloor);
-        }
-        transforms.minimumPhaseFromLog (logWork, directWork);
-
-        const double patternReal = omni + gradient * micCosine;
-        const double proximity = gradient * micCosine / proximityDistance;
-        for (std::size_t k = 0; k < bins; ++k)
-            directWork[k] *= Complex (patternReal, -proximity / wavenumber[k]);
+        const double tone = std::max (w * coneLog[k] + (1.0 - w) * averageLog[k], logFloor);
+        const double beaming = std::max (std::fabs (piston (wavenumber[k] * coneU)), directivityFloor);
+        const double capsule = std::max (std::fabs (piston (wavenumber[k] * capsuleU)), directivityFloor);
+        logWork[k] = tone + std::max ((1.0 - w) * std::log (beaming) + std::log (capsule), logFloor);
     }
+    transforms.minimumPhaseFromLog (logWork, directWork);
 
-    // Every other path: the other cones (group 0) and the images of all cones in the
-    // room surfaces (groups 1 to 4). Each group's coherent sum and power are
-    // collected apart from the factors the group shares (average cone, reflection
-    // low-pass), which are applied once below.
-    for (int g = 0; g < 5; ++g)
+    // first-order pattern and the gradient's proximity term B cos(phi) / (j k r)
+    const double patternReal = 1.0 - microphone.gradientShare + microphone.gradientShare * micCosine;
+    const double proximity = microphone.gradientShare * micCosine / placement.proximityDistance;
+    for (std::size_t k = 0; k < bins; ++k)
+        directWork[k] *= Complex (patternReal, -proximity * inverseWavenumber[k]);
+}
+
+void ResponseSynthesiser::sumOtherPaths (const CabinetModel& cabinet, const MicrophoneModel& microphone, const Placement& placement)
+{
+    for (int g = 0; g < pathGroupCount; ++g)
     {
         std::fill (groupSums[g].begin(), groupSums[g].end(), Complex {});
         std::fill (groupPowers[g].begin(), groupPowers[g].end(), 0.0);
     }
 
+    const double a = cabinet.coneRadiusM;
+    const double gradient = microphone.gradientShare;
     for (std::size_t j = 0; j < cabinet.cones.size(); ++j)
-    {
-        const Vec3 cone { cabinet.cones[j].x, cabinet.cones[j].y, 0.0 };
-        for (int group = 0; group < 5; ++group)
+        for (int group = 0; group < pathGroupCount; ++group)
         {
             if (j == 0 && group == 0)
-                continue; // the direct sound above
+                continue; // the direct sound
 
-            Vec3 source = cone;
-            Vec3 normal { 0.0, 0.0, 1.0 };
+            Point3 source { cabinet.cones[j].x, cabinet.cones[j].y, 0.0 };
+            Point3 normal { 0.0, 0.0, 1.0 };
             double reflectionGain = 1.0;
             if (group > 0)
             {
-                const auto& surface = surfaces[static_cast<std::size_t> (group - 1)];
+                const auto& surface = roomSurfaces()[static_cast<std::size_t> (group - 1)];
                 component (source, surface.axis) = 2.0 * surface.coordinateM - component (source, surface.axis);
                 component (normal, surface.axis) = -component (normal, surface.axis);
                 reflectionGain = surface.reflectionGain;
             }
 
-            const Vec3 path = microphonePosition - source;
+            const Point3 path = placement.position - source;
             const double pathLength = length (path);
-            const Vec3 unit = (1.0 / pathLength) * path;
+            const Point3 unit = (1.0 / pathLength) * path;
             const double emitCosine = dot (unit, normal);
             if (emitCosine <= 0.0)
                 continue; // the image radiates away from the microphone, behind the baffle
 
-            const double emitSine = sineOf (emitCosine);
-            const double micCosine = -dot (unit, microphoneAxis);
-            const double micSine = sineOf (micCosine);
+            const double micCosine = -dot (unit, placement.axis);
             // a cone is no point source: never closer than half its radius
             const double effectiveDistance = std::sqrt (pathLength * pathLength + 0.25 * a * a);
-            const double gain = levelDistance / effectiveDistance * reflectionGain;
-            const double patternReal = omni + gradient * micCosine;
-            const double proximity = gradient * micCosine / effectiveDistance;
-            const double coneU = a * emitSine;
-            const double capsuleU = microphone.diaphragmRadiusM * micSine;
-            const double lagSeconds = (pathLength - arrivalDistance) / speedOfSoundMps;
 
-            auto& sums = groupSums[group];
-            auto& powers = groupPowers[group];
-            const Complex step = std::polar (1.0, -2.0 * pi * lagSeconds * rateHz / designSize);
-            Complex phasor;
-            for (std::size_t k = 0; k < bins; ++k)
-            {
-                // the rotation is re-anchored often enough to stay exact to ~1e-14
-                if (k % reanchorBins == 0)
-                    phasor = std::polar (1.0, -2.0 * pi * lagSeconds * hz[k]);
-                const double amplitude = gain * piston (wavenumber[k] * coneU) * piston (wavenumber[k] * capsuleU);
-                const Complex term (amplitude * patternReal, -amplitude * proximity / wavenumber[k]);
-                powers[k] += std::norm (term);
-                sums[k] += term * phasor;
-                phasor *= step;
-            }
+            Path p;
+            p.group = group;
+            p.gain = placement.levelDistance / effectiveDistance * reflectionGain;
+            p.patternReal = 1.0 - gradient + gradient * micCosine;
+            p.proximity = gradient * micCosine / effectiveDistance;
+            p.coneU = a * sineOf (emitCosine);
+            p.capsuleU = microphone.diaphragmRadiusM * sineOf (micCosine);
+            p.lagSeconds = (pathLength - placement.arrivalDistance) / speedOfSoundMps;
+            addPath (p);
+        }
+}
+
+void ResponseSynthesiser::addPath (const Path& p)
+{
+    // Plain real arithmetic: this loop runs for every path of every response.
+    auto* sums = reinterpret_cast<double*> (groupSums[p.group].data());
+    auto* powers = groupPowers[p.group].data();
+    const auto bins = static_cast<std::size_t> (binCount);
+
+    // The path's delay as a rotation per bin, e^(-j 2 pi f lag): exact at every 64th
+    // bin, times an exact rotation within the block, so no rounding accumulates and
+    // no bin waits for the one before.
+    const double binAngle = -2.0 * pi * p.lagSeconds * rateHz / designSize;
+    for (std::size_t i = 0; i < reanchorBins; ++i)
+    {
+        rotationWithinBlock[2 * i] = std::cos (binAngle * static_cast<double> (i));
+        rotationWithinBlock[2 * i + 1] = std::sin (binAngle * static_cast<double> (i));
+    }
+    for (std::size_t first = 0; first < bins; first += reanchorBins)
+    {
+        const double anchorRe = std::cos (binAngle * static_cast<double> (first));
+        const double anchorIm = std::sin (binAngle * static_cast<double> (first));
+        const std::size_t end = std::min (bins, first + reanchorBins);
+        for (std::size_t k = first; k < end; ++k)
+        {
+            const double* rotation = rotationWithinBlock + 2 * (k - first);
+            const double phasorRe = anchorRe * rotation[0] - anchorIm * rotation[1];
+            const double phasorIm = anchorRe * rotation[1] + anchorIm * rotation[0];
+            const double amplitude = p.gain * piston (wavenumber[k] * p.coneU) * piston (wavenumber[k] * p.capsuleU);
+            const double termRe = amplitude * p.patternReal;
+            const double termIm = -amplitude * p.proximity * inverseWavenumber[k];
+            powers[k] += termRe * termRe + termIm * termIm;
+            sums[2 * k] += termRe * phasorRe - termIm * phasorIm;
+            sums[2 * k + 1] += termRe * phasorIm + termIm * phasorRe;
         }
     }
+}
+
+void ResponseSynthesiser::cabinetResponse (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, int row,
+                                           bool angled, double* out)
+{
+    const auto placement = placeMicrophone (cabinet, microphone, column, row, angled);
+    synthesiseDirectSound (cabinet, microphone, column, angled, placement);
+    sumOtherPaths (cabinet, microphone, placement);
+
+    const auto& surfaces = roomSurfaces();
+    const auto& averageCone = averageConeSpectrum (cabinet.coneDiameterInches, angled);
+    const auto& common = commonMagnitude (cabinet, microphone, row);
+    const auto bins = static_cast<std::size_t> (binCount);
 
     // Combine: D = direct + coherent other cones, R = coherent reflections, P = the
     // incoherent power of everything but the direct sound.
@@ -359,11 +398,10 @@ void ResponseSynthesiser::finish (std::vector<Complex>& spectrum, double* out)
     {
         const double t = n / rateHz;
         double window = 1.0;
-        if (t >= windowEndSeconds)
-            window = 0.0;
-        else if (t >= windowFlatSeconds)
+        if (t >= windowFlatSeconds)
             window = 0.5 * (1.0 + std::cos (pi * (t - windowFlatSeconds) / (windowEndSeconds - windowFlatSeconds)));
-        out[n] = impulseWork[static_cast<std::size_t> (n)] * window;
+        // after the fade a plain zero, never a negative one
+        out[n] = t < windowEndSeconds ? impulseWork[static_cast<std::size_t> (n)] * window : 0.0;
     }
 
     const double gain = pinkBandGain (out, responseLength);

@@ -55,9 +55,10 @@ public:
 
     double getSampleRateHz() const noexcept { return rateHz; }
 
-    /** cabinetIndex 0..2, microphoneIndex 0..5, column 0..2 (cap, halfway, edge),
-        row 0..1 (near, far). Writes responseLength samples. */
-    void cabinetResponse (int cabinetIndex, int microphoneIndex, int column, int row, bool angled, double* out);
+    /** column 0..2 (cap, halfway, edge), row 0..1 (near, far). Writes responseLength
+        samples. The models must outlive the synthesiser, which keeps spectra per model. */
+    void cabinetResponse (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, int row, bool angled,
+                          double* out);
 
     /** column 0..2 (bright, flat, dark), row 0..1 (clean, coloured). */
     void directInjectionResponse (int column, int row, double* out);
@@ -66,7 +67,46 @@ public:
         average of |H|^2 over log frequency. */
     double pinkBandGain (const double* impulse, int length);
 
+    struct Point3
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+
 private:
+    /** Where the microphone is and how the miked cone's near field reaches it. */
+    struct Placement
+    {
+        Point3 position, axis;
+        double nearFieldWeight = 1.0; // share of the miked spot's own character
+        double levelDistance = 1.0;   // point-source distance with the same level
+        double proximityDistance = 1.0;
+        double arrivalDistance = 1.0; // the direct sound's; every lag is counted from it
+    };
+
+    /** One path other than the direct sound: another cone or a room image. */
+    struct Path
+    {
+        int group = 0;          // 0 another cone, 1.. the room surface it reflects from
+        double gain = 1.0;      // distance and reflection loss against the direct sound
+        double patternReal = 1.0, proximity = 0.0;
+        double coneU = 0.0;     // k a sin(theta) of the cone is coneU times k
+        double capsuleU = 0.0;  // the same for the microphone's diaphragm
+        double lagSeconds = 0.0;
+    };
+
+    static constexpr int pathGroupCount = 1 + roomSurfaceCount;
+    static constexpr std::size_t reanchorBins = 64;
+
+    Placement placeMicrophone (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, int row,
+                               bool angled) const;
+    /** The miked cone's direct sound into directWork. */
+    void synthesiseDirectSound (const CabinetModel& cabinet, const MicrophoneModel& microphone, int column, bool angled,
+                                const Placement& placement);
+    /** Coherent sums and powers of every other path, by group, apart from the factors
+        a group shares (the average cone, the surface's low-pass). */
+    void sumOtherPaths (const CabinetModel& cabinet, const MicrophoneModel& microphone, const Placement& placement);
+    void addPath (const Path& path);
+
     struct CommonMagnitude
     {
         std::vector<double> magnitude;           // C
@@ -75,7 +115,9 @@ private:
 
     const std::vector<double>& coneLogMagnitude (double coneDiameterInches, int column, bool angled, bool average);
     const std::vector<Complex>& averageConeSpectrum (double coneDiameterInches, bool angled);
-    const CommonMagnitude& commonMagnitude (int cabinetIndex, int microphoneIndex, int row);
+    /** A model's curve on the grid, evaluated once per model. */
+    const std::vector<double>& shapeCurve (const std::vector<ShapeElement>& elements);
+    const CommonMagnitude& commonMagnitude (const CabinetModel& cabinet, const MicrophoneModel& microphone, int row);
     void finish (std::vector<Complex>& spectrum, double* out);
 
     double rateHz;
@@ -87,21 +129,24 @@ private:
     std::vector<double> hz;           // bin frequency
     std::vector<double> safeHz;       // the same, 1 mHz at 0 Hz so that every shape is defined
     std::vector<double> wavenumber;   // k = 2 pi f / c, from safeHz
+    std::vector<double> inverseWavenumber;
     std::vector<double> coherence;    // share of another path that adds coherently
     std::vector<double> bandLimit;    // 23 kHz Butterworth of every response
     std::vector<Complex> onsetDelay[2];
     std::vector<std::vector<Complex>> reflectionLowPass; // one per room surface
 
+    std::map<const std::vector<ShapeElement>*, std::vector<double>> shapeCache;
     std::map<std::tuple<double, int, bool, bool>, std::vector<double>> coneLogCache;
     std::map<std::tuple<double, bool>, std::vector<Complex>> averageConeCache;
-    std::map<std::tuple<int, int, int>, CommonMagnitude> commonCache;
+    std::map<std::tuple<const CabinetModel*, const MicrophoneModel*, int>, CommonMagnitude> commonCache;
 
     // work arrays
     std::vector<double> logWork;
     std::vector<Complex> directWork, spectrumWork, minimumPhaseWork;
     std::vector<double> impulseWork;
-    std::vector<Complex> groupSums[5];
-    std::vector<double> groupPowers[5];
+    std::vector<Complex> groupSums[pathGroupCount];
+    std::vector<double> groupPowers[pathGroupCount];
+    double rotationWithinBlock[2 * reanchorBins] {};
 };
 
 } // namespace halvorin::irgen

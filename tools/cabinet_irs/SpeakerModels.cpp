@@ -88,9 +88,9 @@ const std::array<CabinetModel, 3>& cabinetModels()
     return models;
 }
 
-const std::array<RoomSurface, 4>& roomSurfaces()
+const std::array<RoomSurface, roomSurfaceCount>& roomSurfaces()
 {
-    static const std::array<RoomSurface, 4> surfaces { {
+    static const std::array<RoomSurface, roomSurfaceCount> surfaces { {
         { 1, 0.0, 0.75, 3000.0 },  // floor, under the cabinet
         { 2, 2.0, 0.50, 2500.0 },  // wall behind the microphone
         { 0, -1.2, 0.50, 2500.0 }, // side wall

@@ -60,7 +60,9 @@ struct RoomSurface
     double lowPassHz = 3000.0;    // absorption rises with frequency
 };
 
-const std::array<RoomSurface, 4>& roomSurfaces();
+inline constexpr std::size_t roomSurfaceCount = 4;
+
+const std::array<RoomSurface, roomSurfaceCount>& roomSurfaces();
 
 /** Near-field tonal magnitude of a cone seen by a microphone at `edgeAmount` (0 at the
     dust cap, 0.5 halfway, 1 at the surround): pistonic below break-up, then a notch

@@ -104,18 +104,7 @@ PistonDirectivity::PistonDirectivity()
         const double u = i * tableStepU;
         table[static_cast<std::size_t> (i)] = 2.0 * std::cyl_bessel_j (1.0, u) / u;
     }
-}
-
-double PistonDirectivity::operator() (double u) const noexcept
-{
-    // beyond the table the lobes are near -60 dB; the last value stands for them
-    const double position = std::fabs (u) / tableStepU;
-    const auto last = table.size() - 1;
-    if (position >= static_cast<double> (last))
-        return table[last];
-    const auto index = static_cast<std::size_t> (position);
-    const double fraction = position - static_cast<double> (index);
-    return table[index] + fraction * (table[index + 1] - table[index]);
+    lastPosition = static_cast<double> (points - 1);
 }
 
 } // namespace halvorin::irgen

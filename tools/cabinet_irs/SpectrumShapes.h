@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace halvorin::irgen
@@ -64,13 +65,24 @@ class PistonDirectivity final
 public:
     PistonDirectivity();
 
-    double operator() (double u) const noexcept;
+    double operator() (double u) const noexcept
+    {
+        // beyond the table the lobes are near -60 dB; the last value stands for them
+        const double position = (u < 0.0 ? -u : u) * inverseStepU;
+        if (position >= lastPosition)
+            return table.back();
+        const auto index = static_cast<std::size_t> (position);
+        const double fraction = position - static_cast<double> (index);
+        return table[index] + fraction * (table[index + 1] - table[index]);
+    }
 
     static constexpr double tableEndU = 128.0;
     static constexpr double tableStepU = 0.005;
+    static constexpr double inverseStepU = 200.0;
 
 private:
     std::vector<double> table;
+    double lastPosition = 0.0;
 };
 
 } // namespace halvorin::irgen

@@ -1,0 +1,255 @@
+#include "HalvorinCabinet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvorin
+{
+
+namespace
+{
+// the edges of the resampling bands, shared with the convolver's modes
+constexpr float quarterBandBelowHz = 34050.0f;
+constexpr float halfBandBelowHz = 68000.0f;
+constexpr float directBandBelowHz = 136000.0f;
+
+// resampling low-pass modes: 10 kHz edge before decimating by 4, 20 kHz otherwise
+constexpr int quarterBandFilterMode = 1;
+constexpr int wideFilterMode = 3;
+
+// channel parameter offsets from the channel's on switch
+constexpr int typeOffset = HalvorinCabinet::cabTypeA - HalvorinCabinet::cabOnA;
+constexpr int microphoneOffset = HalvorinCabinet::micTypeA - HalvorinCabinet::cabOnA;
+constexpr int phaseOffset = HalvorinCabinet::micPhaseOnA - HalvorinCabinet::cabOnA;
+constexpr int angleOffset = HalvorinCabinet::micAngleA - HalvorinCabinet::cabOnA;
+constexpr int axisOffset = HalvorinCabinet::micAxisA - HalvorinCabinet::cabOnA;
+constexpr int distanceOffset = HalvorinCabinet::micDistanceA - HalvorinCabinet::cabOnA;
+constexpr int panOffset = HalvorinCabinet::micPanA - HalvorinCabinet::cabOnA;
+constexpr int volumeOffset = HalvorinCabinet::micVolA - HalvorinCabinet::cabOnA;
+constexpr int diToneOffset = HalvorinCabinet::diToneA - HalvorinCabinet::cabOnA;
+constexpr int diCharacterOffset = HalvorinCabinet::diCharacterA - HalvorinCabinet::cabOnA;
+
+/** ceil(v * (choices - 1) + 1) in single precision: the choice number 1 ... choices. */
+int choiceNumber (float value, int choices) noexcept
+{
+    return static_cast<int> (std::ceil (value * static_cast<float> (choices - 1) + 1.0f));
+}
+} // namespace
+
+HalvorinCabinet::HalvorinCabinet() : FxBase ("Halvorin Cabinet", parameterCount)
+{
+    for (auto& value : parameterValues)
+        value.store (0.0f, std::memory_order_relaxed);
+    setSampleRate (defaultSampleRateHz);
+    reset();
+}
+
+HalvorinCabinet::ResamplingBand HalvorinCabinet::resamplingBandOf (float sr) noexcept
+{
+    return sr < quarterBandBelowHz ? ResamplingBand::quarter
+         : sr < halfBandBelowHz    ? ResamplingBand::half
+         : sr < directBandBelowHz  ? ResamplingBand::direct
+                                   : ResamplingBand::twice;
+}
+
+int HalvorinCabinet::getResponseLength() const noexcept
+{
+    return band == ResamplingBand::quarter ? 2048 : band == ResamplingBand::half ? 4096 : 8192;
+}
+
+void HalvorinCabinet::setSampleRate (float newSampleRateHz)
+{
+    FxBase::setSampleRate (newSampleRateHz);
+    library.setSampleRate (sampleRateHz);
+    band = resamplingBandOf (sampleRateHz);
+
+    // the low-passes run at the library side of the resampling
+    float filterRateHz = sampleRateHz;
+    int filterMode = wideFilterMode;
+    switch (band)
+    {
+        case ResamplingBand::quarter: filterRateHz = 4.0f * sampleRateHz; filterMode = quarterBandFilterMode; break;
+        case ResamplingBand::half: filterRateHz = 2.0f * sampleRateHz; break;
+        case ResamplingBand::direct: break;
+        case ResamplingBand::twice: filterRateHz = sampleRateHz / 2.0f; break;
+    }
+    for (auto& filter : filters)
+    {
+        filter.setSampleRate (filterRateHz);
+        filter.setMode (filterMode);
+        filter.update();
+    }
+
+    convolver.setMode (sampleRateHz);
+}
+
+void HalvorinCabinet::clear()
+{
+    convolver.clear();
+}
+
+void HalvorinCabinet::initialise()
+{
+    responseA.clear();
+    responseB.clear();
+    hostLeft.clear();
+    hostRight.clear();
+    convolver.clearResponses();
+}
+
+void HalvorinCabinet::reset()
+{
+    clear();
+    initialise();
+    convolver.resetConvolvers();
+}
+
+void HalvorinCabinet::setParameter (int index, float value)
+{
+    FxBase::setParameter (index, value);
+    parameterValues[static_cast<std::size_t> (index)].store (value, std::memory_order_relaxed);
+}
+
+float HalvorinCabinet::getParameter (int index) const
+{
+    return parameter (index);
+}
+
+HalvorinCabinet::ChannelSettings HalvorinCabinet::buildChannel (int first, double* response) noexcept
+{
+    const int cabinet = choiceNumber (parameter (first + typeOffset), 4);
+    const int microphone = choiceNumber (parameter (first + microphoneOffset), 6);
+    const int angle = choiceNumber (parameter (first + angleOffset), 2);
+    const int code = cabinet * 100 + microphone * 10 + angle;
+
+    const bool directInjection = cabinet == CabinetIrLibrary::directInjectionCabinet;
+    const float column = directInjection ? parameter (first + diToneOffset)
+                                          : CabinetIrLibrary::edgeAmountForAxis (parameter (first + axisOffset));
+    const float row = directInjection ? parameter (first + diCharacterOffset) : parameter (first + distanceOffset);
+    library.buildMicResponse (response, column, row, code, parameter (first + phaseOffset) > 0.0f);
+
+    return { parameter (first) > 0.0f, parameter (first + volumeOffset), parameter (first + panOffset) };
+}
+
+void HalvorinCabinet::update()
+{
+    const auto a = buildChannel (cabOnA, responseA.data());
+    const auto b = buildChannel (cabOnB, responseB.data());
+
+    if (parameter (cabIrType) > 0.0f)
+        mixStereo (a, b);
+    else
+        mixMono (a, b);
+
+    convolver.loadResponses (hostLeft.data(), hostRight.data());
+}
+
+void HalvorinCabinet::mixStereo (const ChannelSettings& a, const ChannelSettings& b) noexcept
+{
+    const double leftA = (1.0 - static_cast<double> (a.pan)) * static_cast<double> (a.volume);
+    const double rightA = static_cast<double> (a.pan) * static_cast<double> (a.volume);
+    const double leftB = (1.0 - static_cast<double> (b.pan)) * static_cast<double> (b.volume);
+    const double rightB = static_cast<double> (b.pan) * static_cast<double> (b.volume);
+
+    for (int k = 0; k < responseSamples; ++k)
+    {
+        double left = 0.0, right = 0.0;
+        if (a.on)
+        {
+            left += leftA * responseA[static_cast<std::size_t> (k)];
+            right += rightA * responseA[static_cast<std::size_t> (k)];
+        }
+        if (b.on)
+        {
+            left += leftB * responseB[static_cast<std::size_t> (k)];
+            right += rightB * responseB[static_cast<std::size_t> (k)];
+        }
+        sourceLeft[static_cast<std::size_t> (k)] = left;
+        sourceRight[static_cast<std::size_t> (k)] = right;
+    }
+
+    resample (sourceLeft.data(), filters[0], filters[1], hostLeft.data());
+    resample (sourceRight.data(), filters[2], filters[3], hostRight.data());
+}
+
+void HalvorinCabinet::mixMono (const ChannelSettings& a, const ChannelSettings& b) noexcept
+{
+    const double ratio = static_cast<double> (parameter (micRatio));
+    for (int k = 0; k < responseSamples; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        if (a.on && b.on)
+            sourceLeft[i] = (1.0 - ratio) * responseA[i] + ratio * responseB[i];
+        else if (a.on)
+            sourceLeft[i] = responseA[i];
+        else if (b.on)
+            sourceLeft[i] = responseB[i];
+        else
+            sourceLeft[i] = 0.0;
+    }
+
+    resample (sourceLeft.data(), filters[0], filters[1], hostLeft.data());
+
+    // one response on both sides, at half the level of a stereo side
+    for (int k = 0; k < IrConvolver::maxResponseSamples; ++k)
+        hostLeft[static_cast<std::size_t> (k)] *= 0.5;
+    std::copy (hostLeft.data(), hostLeft.data() + hostLeft.size(), hostRight.data());
+}
+
+void HalvorinCabinet::resample (const double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept
+{
+    auto lowPass = [&] (double x) { return second.processLeft (first.processLeft (x)); };
+    first.reset();
+    second.reset();
+    std::fill (response, response + IrConvolver::maxResponseSamples, 0.0);
+
+    // the gain of the factor keeps the level of the decimated response; each host
+    // sample is the last of its group
+    auto decimate = [&] (int factor) {
+        for (int k = 0; k < responseSamples; ++k)
+        {
+            const double y = lowPass (factor * source[k]);
+            if (k % factor == factor - 1)
+                response[k / factor] = y;
+        }
+    };
+
+    switch (band)
+    {
+        case ResamplingBand::quarter: decimate (4); break;
+        case ResamplingBand::half: decimate (2); break;
+        case ResamplingBand::direct:
+            std::copy (source, source + responseSamples, response);
+            break;
+
+        case ResamplingBand::twice:
+            // source sample k/2 at every even position and zero between: an
+            // interpolation by 2 that keeps the response's time scale (its first 4096
+            // samples fill the 8192 host taps); without a gain the level per unit of
+            // time stays that of the library rate
+            for (int k = 0; k < IrConvolver::maxResponseSamples; ++k)
+                response[k] = lowPass (k % 2 == 0 ? source[k / 2] : 0.0);
+            break;
+    }
+}
+
+void HalvorinCabinet::processStereoBlock (float* left, float* right, int numSamples)
+{
+    convolver.commit();
+    convolver.processStereo (left, right, numSamples);
+}
+
+void HalvorinCabinet::processMonoBlock (float* samples, int numSamples)
+{
+    convolver.commit();
+    convolver.processMono (samples, numSamples);
+}
+
+std::size_t HalvorinCabinet::getMemoryBytes() const noexcept
+{
+    return sizeof (*this) - sizeof (convolver) + convolver.getMemoryBytes() + responseA.sizeInBytes() + responseB.sizeInBytes()
+         + sourceLeft.sizeInBytes() + sourceRight.sizeInBytes() + hostLeft.sizeInBytes() + hostRight.sizeInBytes()
+         + static_cast<std::size_t> (getNumParameters()) * sizeof (float);
+}
+
+} // namespace halvorin
