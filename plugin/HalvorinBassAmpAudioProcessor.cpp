@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace halvorin
 {
@@ -168,6 +169,7 @@ void HalvorinBassAmpAudioProcessor::applyImmediateEffects (int index, float valu
 
         if (value != applied (index))
         {
+            writeCabinetParameter (index);
             apply (index);
             cabinetUpdatePending.store (true, std::memory_order_release);
         }
@@ -241,8 +243,18 @@ HalvorinBassAmpAudioProcessor::AmpModel HalvorinBassAmpAudioProcessor::ampModelF
     return position <= 0 ? amp1 : position == 1 ? amp2 : amp3;
 }
 
+void HalvorinBassAmpAudioProcessor::writeCabinetParameter (int index)
+{
+    // the cabinet's record is atomic: the timer's rebuild may read it at the same time
+    const auto& info = parameterTable()[static_cast<size_t> (index)];
+    const float value = current (index);
+    cabinet.setParameter (index - cabIrType + 1, info.kind == ParameterKind::switchOnOff ? switchValue (value) : value);
+}
+
 void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    while (messageThreadWorkBusy.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield();
     sampleRateHz = sampleRate;
     const auto rateHz = static_cast<float> (sampleRate);
     const int rampSamples = coefficientRampSamples (rateHz);
@@ -263,11 +275,13 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     setAmpRate (false);
     ampFadeLength = std::floor (ampFadeSeconds * rateHz);
 
+    cabinet.setSampleRate (rateHz);
     irLoader.setSampleRate (rateHz);
     dryDelay.setSampleRate (rateHz);
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
 
     applyAllSettings();
+    messageThreadWorkBusy.store (false, std::memory_order_release);
 }
 
 void HalvorinBassAmpAudioProcessor::releaseResources()
@@ -316,8 +330,13 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     for (int i = geqOn; i <= geqLevel4K; ++i)
         apply (i);
 
+    cabinet.reset();
     for (int i = cabIrType; i <= micRatio; ++i)
+    {
+        writeCabinetParameter (i);
         apply (i);
+    }
+    cabinet.update();
 
     dryDelay.clear();
     dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
@@ -553,7 +572,14 @@ void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, i
         std::copy (left, left + numSamples, right);
         wide = true;
     }
-    // the cabinet joins here, processing while microphone channel A or B is on
+
+    if (applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f)
+    {
+        if (wide)
+            cabinet.processStereoBlock (left, right, numSamples);
+        else
+            cabinet.processMonoBlock (left, numSamples);
+    }
 }
 
 void HalvorinBassAmpAudioProcessor::loadUserImpulseResponse (const juce::String& path)
@@ -636,10 +662,15 @@ void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, i
 //==============================================================================
 void HalvorinBassAmpAudioProcessor::timerCallback()
 {
+    if (messageThreadWorkBusy.exchange (true, std::memory_order_acquire))
+        return; // a preparation is running; the next tick catches up
+
     if (cabinetUpdatePending.exchange (false, std::memory_order_acq_rel))
     {
-        // the cabinet rebuilds its responses here while a microphone channel is on
-        dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
+        const bool anyChannelOn = current (cabOnA) > 0.0f || current (cabOnB) > 0.0f;
+        if (anyChannelOn)
+            cabinet.update(); // heard from the next block after the rebuild
+        dryDelay.setEnabled (anyChannelOn);
     }
 
     const auto path = currentSlot().active().irPath;
@@ -652,6 +683,7 @@ void HalvorinBassAmpAudioProcessor::timerCallback()
         loadUserImpulseResponse (path);
     }
     userIrActive.store (path.isNotEmpty(), std::memory_order_relaxed);
+    messageThreadWorkBusy.store (false, std::memory_order_release);
 }
 
 } // namespace halvorin

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "PresetSlot.h"
 
+#include "cabinet/HalvorinCabinet.h"
 #include "cabinet/IRLoader2.h"
 #include "dsp/DryDelay.h"
 #include "dsp/OversamplingFilter.h"
@@ -139,6 +140,7 @@ private:
     void applyImmediateEffects (int index, float value);
     void applyAllSettings();
     void loadUserImpulseResponse (const juce::String& path);
+    void writeCabinetParameter (int index);
     void pushAmpSettings (AmpModel model);
     void setAmpRate (bool oversampled);
 
@@ -186,6 +188,7 @@ private:
     float ampFadeStep = 0.0f;
     float ampFadeLength = 1102.0f;
 
+    HalvorinCabinet cabinet;
     std::atomic<bool> cabinetUpdatePending { false };
 
     IRLoader2 irLoader;
@@ -200,6 +203,10 @@ private:
     float clipHoldStep = 0.0f;
 
     RefreshFlags refresh;
+
+    // The cabinet rebuild and the impulse-response load share buffers with the
+    // preparation that sets them up; whichever starts first runs, the timer retries later.
+    std::atomic<bool> messageThreadWorkBusy { false };
 
     double sampleRateHz = 44100.0;
     std::array<Parameter*, numParameters> parameterObjects {};
