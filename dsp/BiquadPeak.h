@@ -95,7 +95,11 @@ private:
 
     double filter (History& h, double x) const noexcept
     {
-        const double y = current.b0 * x + current.b1 * h.x1 + current.b2 * h.x2 - current.a1 * h.y1 - current.a2 * h.y2;
+        // The history terms are summed before the input joins: seven bands in
+        // series then pass a sample on after one multiply and one add each,
+        // instead of after the whole sum.
+        const double fromHistory = current.b1 * h.x1 + current.b2 * h.x2 - current.a1 * h.y1 - current.a2 * h.y2;
+        const double y = fromHistory + current.b0 * x;
         h.x2 = h.x1;
         h.x1 = x;
         h.y2 = h.y1;
