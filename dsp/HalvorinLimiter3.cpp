@@ -125,7 +125,10 @@ double HalvorinLimiter3::gainForPeak (double peak) noexcept
     // The envelope's next moving average must reach the peak.
     peaks[static_cast<size_t> (position)] = std::max (peak, (peak - lookAheadFactor * average) * overFreshShare);
 
-    // Maximum of the last W peaks, rescanned only when the held one leaves the window.
+    // Maximum of the last W peaks, rescanned only when the held one leaves the
+    // window. Among equal maxima the rescan holds the newest: the maximum is the
+    // same either way, and the newest stays longest, so a steady level (silence
+    // included) does not rescan the window on every sample.
     if (holdAge > w - 1)
     {
         double held = peaks[static_cast<size_t> (position)];
@@ -133,7 +136,7 @@ double HalvorinLimiter3::gainForPeak (double peak) noexcept
         for (int age = 1; age < w; ++age)
         {
             const double candidate = peaks[static_cast<size_t> ((position - age) & ringMask)];
-            if (candidate >= held)
+            if (candidate > held)
             {
                 held = candidate;
                 holdAge = age;
