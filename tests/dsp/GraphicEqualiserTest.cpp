@@ -70,6 +70,38 @@ namespace
         EXPECT_EQ (r, 0.0);
     }
 
+    TEST (BiquadPeak, FirstDesignJumpsAndLaterDesignsGlideOverTheRateBandsRamp)
+    {
+        struct Case
+        {
+            float rateHz;
+            int rampSamples;
+        };
+        for (auto c : { Case { 32000.0f, 1024 }, Case { 44100.0f, 2048 }, Case { 96000.0f, 4096 }, Case { 192000.0f, 8192 } })
+        {
+            BiquadPeak band;
+            band.setSampleRate (c.rateHz);
+            band.setBandGain (0.2f);
+            band.update();
+            EXPECT_EQ (band.getCoefficients().b0, band.getTargetCoefficients().b0) << "first design jumps";
+
+            band.setBandGain (0.9f);
+            band.update();
+            const double distance = band.getTargetCoefficients().b0 - band.getCoefficients().b0;
+            for (int i = 0; i < c.rampSamples - 1; ++i)
+            {
+                double l = 0.0, r = 0.0;
+                band.processStereoSample (l, r);
+            }
+            // one step (distance / length) short; rounding of the sum stays far below it
+            EXPECT_NEAR (band.getTargetCoefficients().b0 - band.getCoefficients().b0, distance / c.rampSamples, 1e-9) << c.rateHz;
+            double x = 0.0;
+            band.processMonoSample (x);
+            EXPECT_FALSE (band.isRamping()) << c.rateHz;
+            EXPECT_NEAR (band.getCoefficients().b0, band.getTargetCoefficients().b0, 1e-12) << c.rateHz;
+        }
+    }
+
     /** A prepared equaliser with every band flat and the switch as given. */
     std::unique_ptr<HalvorinGeq7Band6> makeEqualiser (float rateHz, bool on)
     {

@@ -228,5 +228,28 @@ namespace
         EXPECT_NEAR (quiet.back(), 0.25 * printedCeiling, 5e-9) << "fully processed after the fade";
     }
 
+    TEST (Limiter, ANewLimiterRunsWithItsConstructionSettings)
+    {
+        // no setSampleRate and no reset: 44.1 kHz constants and the 220-sample fade
+        HalvorinLimiter3 limiter;
+        EXPECT_EQ (limiter.getWindowSamples(), 22);
+        EXPECT_NEAR (limiter.getReleaseCoefficient(), 0.99977327, 5e-9);
+        EXPECT_FALSE (limiter.isActive());
+
+        limiter.setParameter (0, 1.0f);
+        limiter.update();
+        std::vector<double> signal (400, 0.5);
+        limiter.processMonoBlock (signal.data(), 400);
+        EXPECT_NEAR (signal.back(), 0.5 * printedCeiling, 5e-9) << "first update: fully on at once";
+
+        limiter.setParameter (0, 0.0f);
+        limiter.update();
+        std::vector<double> fading (400, 0.5);
+        limiter.processMonoBlock (fading.data(), 400);
+        EXPECT_NE (fading[218], 0.5);
+        EXPECT_EQ (fading[219], 0.5) << "dry after the constructor's 220-sample fade";
+        EXPECT_FALSE (limiter.isActive());
+    }
+
 } // namespace
 } // namespace halvorin
