@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "amp/HalvorinNoiseGate2.h"
 
@@ -249,7 +249,7 @@ namespace
         std::vector<double> leftDouble (512, 0.2), rightDouble (512, 0.01);
         std::vector<float> leftFloat (512, 0.2f), rightFloat (512, 0.01f);
 
-        test::AllocationCounter counter;
+        test::ScopedAllocationCount counter;
         gate->processStereoBlock (leftDouble.data(), rightDouble.data(), 512);
         gate->processMonoBlock (leftDouble.data(), 512);
         gate->setThreshold (0.5f);

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "dsp/HalvorinContour1.h"
 #include "dsp/HalvorinContour2.h"
@@ -22,11 +22,11 @@ namespace halvorin
 {
 namespace
 {
-    using test::AllocationCounter;
+    using test::ScopedAllocationCount;
 
-    TEST (AllocationCounter, SeesAnAllocationOnThisThread)
+    TEST (BlockOperations, AllocationCountSeesAnAllocationOnThisThread)
     {
-        AllocationCounter counter;
+        ScopedAllocationCount counter;
         auto p = std::make_unique<int> (3);
         EXPECT_EQ (counter.count(), 1);
     }
@@ -58,7 +58,7 @@ namespace
         filter->update();
         Buffers buffers;
 
-        AllocationCounter counter;
+        ScopedAllocationCount counter;
         runAllBlockOperations (*filter, buffers);
         filter->update(); // a knob move between blocks, as the amps make them
         runAllBlockOperations (*filter, buffers);
@@ -91,7 +91,7 @@ namespace
         eq->update();
         Buffers buffers;
 
-        AllocationCounter counter;
+        ScopedAllocationCount counter;
         runAllBlockOperations (*eq, buffers);
         eq->setParameter (3, 0.9f);
         eq->updateBand (3);
@@ -111,7 +111,7 @@ namespace
         limiter->update();
         Buffers buffers;
 
-        AllocationCounter counter;
+        ScopedAllocationCount counter;
         runAllBlockOperations (*limiter, buffers);
         limiter->setParameter (0, 0.0f);
         limiter->update();
