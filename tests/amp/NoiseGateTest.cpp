@@ -1,5 +1,3 @@
-#include "support/AllocationCounter.h"
-
 #include "amp/HalvorinNoiseGate2.h"
 
 #include <gtest/gtest.h>
@@ -241,25 +239,6 @@ namespace
         }
         EXPECT_EQ (denormalBlocks, 0);
         EXPECT_EQ (gate->getGateGain(), 0.0);
-    }
-
-    TEST (NoiseGate, BlockOperationsAndItsControlChangesNeverAllocate)
-    {
-        auto gate = makeGate (48000.0f, true, 0.3f, 0.1f, 0.1f);
-        std::vector<double> leftDouble (512, 0.2), rightDouble (512, 0.01);
-        std::vector<float> leftFloat (512, 0.2f), rightFloat (512, 0.01f);
-
-        test::ScopedAllocationCount counter;
-        gate->processStereoBlock (leftDouble.data(), rightDouble.data(), 512);
-        gate->processMonoBlock (leftDouble.data(), 512);
-        gate->setThreshold (0.5f);
-        gate->setAttack (0.2f);
-        gate->setDecay (0.3f);
-        gate->processStereoBlock (leftFloat.data(), rightFloat.data(), 512);
-        gate->setParameter (0, 0.0f);
-        gate->update();
-        gate->processMonoBlock (leftFloat.data(), 512);
-        EXPECT_EQ (counter.count(), 0);
     }
 
 } // namespace

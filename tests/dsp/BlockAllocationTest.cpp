@@ -1,5 +1,6 @@
 #include "support/AllocationCounter.h"
 
+#include "amp/HalvorinNoiseGate2.h"
 #include "dsp/HalvorinContour1.h"
 #include "dsp/HalvorinContour2.h"
 #include "dsp/HalvorinContour3.h"
@@ -119,6 +120,30 @@ namespace
         limiter->setParameter (0, 1.0f);
         limiter->update();
         runAllBlockOperations (*limiter, buffers);
+        EXPECT_EQ (counter.count(), 0);
+    }
+
+    // The gate lives in amp/; it is checked here, in the program that carries the
+    // shared allocation counter.
+    TEST (BlockOperations, NoiseGateNeverAllocatesIncludingItsControlChangesBetweenBlocks)
+    {
+        auto gate = std::make_unique<HalvorinNoiseGate2>();
+        gate->setSampleRate (48000.0f);
+        gate->reset();
+        gate->setParameter (0, 1.0f);
+        gate->setParameter (1, 0.3f);
+        gate->update();
+        Buffers buffers;
+
+        ScopedAllocationCount counter;
+        runAllBlockOperations (*gate, buffers);
+        gate->setThreshold (0.5f);
+        gate->setAttack (0.2f);
+        gate->setDecay (0.3f);
+        runAllBlockOperations (*gate, buffers);
+        gate->setParameter (0, 0.0f);
+        gate->update();
+        runAllBlockOperations (*gate, buffers);
         EXPECT_EQ (counter.count(), 0);
     }
 
