@@ -272,11 +272,14 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     inputLevelDecay = std::pow (0.5f, 1.0f / (0.5f * rateHz));
     inputLevel.store (0.0f, std::memory_order_relaxed);
 
+    gate.setSampleRate (rateHz);
     setAmpRate (false);
     ampFadeLength = std::floor (ampFadeSeconds * rateHz);
 
+    equaliser.setSampleRate (rateHz);
     cabinet.setSampleRate (rateHz);
     irLoader.setSampleRate (rateHz);
+    limiter.setSampleRate (rateHz);
     dryDelay.setSampleRate (rateHz);
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
 
@@ -313,6 +316,12 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     apply (inputVol);
     inputGainRamp.setImmediately (2.0f * current (inputVol));
 
+    gate.reset();
+    gate.setParameter (0, switchValue (current (gateOn)));
+    gate.setParameter (1, current (gateThr));
+    gate.setParameter (2, current (gateAtt));
+    gate.setParameter (3, current (gateDec));
+    gate.update();
     for (int i = gateOn; i <= gateDec; ++i)
         apply (i);
 
@@ -327,6 +336,11 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     runningAmp = incomingAmp = requestedAmp = model;
     ampFading = false;
 
+    equaliser.reset();
+    equaliser.setParameter (0, switchValue (current (geqOn)));
+    for (int band = 1; band <= 7; ++band)
+        equaliser.setParameter (band, current (geqOn + band));
+    equaliser.update();
     for (int i = geqOn; i <= geqLevel4K; ++i)
         apply (i);
 
@@ -354,6 +368,9 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     clipHoldTime = 1.0f;
     clipIndicator.store (0.0f, std::memory_order_relaxed);
 
+    limiter.reset();
+    limiter.setParameter (0, switchValue (current (limOn)));
+    limiter.update();
     apply (limOn);
 }
 
@@ -487,9 +504,35 @@ void HalvorinBassAmpAudioProcessor::applyInputGainAndWriteDry (float* left, floa
     inputLevel.store (level, std::memory_order_relaxed);
 }
 
-void HalvorinBassAmpAudioProcessor::processNoiseGate (float*, float*, int, bool)
+void HalvorinBassAmpAudioProcessor::processNoiseGate (float* left, float* right, int numSamples, bool stereo)
 {
-    // the noise gate joins here: pending gateOn/gateThr/gateAtt/gateDec, then its block operation
+    if (isPending (gateOn))
+    {
+        apply (gateOn);
+        gate.setParameter (0, switchValue (applied (gateOn)));
+        gate.update();
+    }
+    // the detector settings change without an update, which would reopen the gate
+    if (isPending (gateThr))
+    {
+        apply (gateThr);
+        gate.setThreshold (applied (gateThr));
+    }
+    if (isPending (gateAtt))
+    {
+        apply (gateAtt);
+        gate.setAttack (applied (gateAtt));
+    }
+    if (isPending (gateDec))
+    {
+        apply (gateDec);
+        gate.setDecay (applied (gateDec));
+    }
+
+    if (stereo)
+        gate.processStereoBlock (left, right, numSamples);
+    else
+        gate.processMonoBlock (left, numSamples);
 }
 
 void HalvorinBassAmpAudioProcessor::runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,
@@ -560,9 +603,29 @@ void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right
     }
 }
 
-void HalvorinBassAmpAudioProcessor::processEqualiser (float*, float*, int, bool)
+void HalvorinBassAmpAudioProcessor::processEqualiser (float* left, float* right, int numSamples, bool stereo)
 {
-    // the graphic equaliser joins here: pending geqOn and band levels, then its block operation
+    if (isPending (geqOn))
+    {
+        apply (geqOn);
+        equaliser.setParameter (0, switchValue (applied (geqOn)));
+        equaliser.update();
+    }
+    // a band change glides that band alone
+    for (int band = 1; band <= 7; ++band)
+    {
+        if (isPending (geqOn + band))
+        {
+            apply (geqOn + band);
+            equaliser.setParameter (band, applied (geqOn + band));
+            equaliser.updateBand (band);
+        }
+    }
+
+    if (stereo)
+        equaliser.processStereoBlock (left, right, numSamples);
+    else
+        equaliser.processMonoBlock (left, numSamples);
 }
 
 void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, int numSamples, bool& wide, bool stereoOut)
@@ -649,13 +712,19 @@ void HalvorinBassAmpAudioProcessor::applyPendingLimiterSwitch()
     if (! isPending (limOn))
         return;
     apply (limOn);
-    // the limiter's switch and update join here
+    limiter.setParameter (0, switchValue (applied (limOn)));
+    limiter.update();
 }
 
 void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut)
 {
-    // the limiter joins here: stereo when wide, else mono on the left channel
-    if (! wide && stereoOut)
+    if (wide)
+    {
+        limiter.processStereoBlock (left, right, numSamples);
+        return;
+    }
+    limiter.processMonoBlock (left, numSamples);
+    if (stereoOut)
         std::copy (left, left + numSamples, right);
 }
 

@@ -4,9 +4,12 @@
 #include "Parameters.h"
 #include "PresetSlot.h"
 
+#include "amp/HalvorinNoiseGate2.h"
 #include "cabinet/HalvorinCabinet.h"
 #include "cabinet/IRLoader2.h"
 #include "dsp/DryDelay.h"
+#include "dsp/HalvorinGeq7Band6.h"
+#include "dsp/HalvorinLimiter3.h"
 #include "dsp/OversamplingFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -175,6 +178,8 @@ private:
     std::atomic<float> inputLevel { 0.0f };
     float inputLevelDecay = 0.0f;
 
+    HalvorinNoiseGate2 gate;
+
     std::array<OversamplingFilter, 4> oversamplingFilters; // running up, running down, incoming up, incoming down
 
     std::unique_ptr<float[]> ampInputLeft, ampInputRight, oversampledLeft, oversampledRight;
@@ -187,6 +192,8 @@ private:
     float ampFade = 0.0f;
     float ampFadeStep = 0.0f;
     float ampFadeLength = 1102.0f;
+
+    HalvorinGeq7Band6 equaliser;
 
     HalvorinCabinet cabinet;
     std::atomic<bool> cabinetUpdatePending { false };
@@ -201,6 +208,8 @@ private:
     std::atomic<float> clipIndicator { 0.0f };
     float clipHoldTime = 1.0f;
     float clipHoldStep = 0.0f;
+
+    HalvorinLimiter3 limiter;
 
     RefreshFlags refresh;
 

@@ -146,6 +146,11 @@ TEST (VST3Host, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
     for (const char* id : { "gateOn", "ampOn", "geqOn", "cabOnA", "cabOnB", "limOn" })
         parameterNamed (*plugin, id)->setValue (0.0f);
 
+    // the switches reach the plug-in with the next block and fade the modules out over 25 ms
+    FloatWav silence;
+    silence.channels.assign (2, std::vector<float> (12000, 0.0f));
+    processThrough (*plugin, silence, 512);
+
     const auto input = hostTestInput (48000);
     const auto output = processThrough (*plugin, input, 512);
     const float gain = 2.0f * 0.4688f * 2.0f * 0.5468f;

@@ -43,6 +43,8 @@ void switchModulesOff (HalvorinBassAmpAudioProcessor& processor)
 {
     for (int index : { gateOn, ampOn, geqOn, cabOnA, cabOnB, limOn })
         processor.setParameter (index, 0.0f);
+    // a new preparation applies the switches at once instead of fading the modules out
+    processor.prepareToPlay (processor.getSampleRate(), processor.getBlockSize());
 }
 
 std::vector<std::vector<float>> process (HalvorinBassAmpAudioProcessor& processor,

@@ -12,7 +12,8 @@ namespace halvorin::test
 std::unique_ptr<HalvorinBassAmpAudioProcessor> makePreparedProcessor (int inputs, int outputs, double rateHz, int blockSamples);
 
 /** Sets the values that take every DSP module out of the chain, so that what
-    remains is the processor's own arithmetic (input gain, x2, dry/wet, output gain). */
+    remains is the processor's own arithmetic (input gain, x2, dry/wet, output gain),
+    and prepares again so that the switches apply without their 25 ms fades. */
 void switchModulesOff (HalvorinBassAmpAudioProcessor& processor);
 
 /** Runs a signal through processBlock in blocks; returns the output channels. */

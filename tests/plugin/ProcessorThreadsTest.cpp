@@ -62,3 +62,42 @@ TEST (ProcessorThreads, ParametersFromTwoThreadsWhileBlocksRunAndTheTimerTicks)
     EXPECT_EQ (blocksDone.load(), 400);
     EXPECT_TRUE (outputFinite.load());
 }
+
+TEST (ProcessorThreads, LimiterSwitchFromAnotherThreadIsTakenAtTheNextBlock)
+{
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 128);
+    const auto in = sine (128, 220.0, 48000.0, 0.9f);
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    std::atomic<bool> running { true };
+
+    std::thread toggler ([&] {
+        for (int i = 0; i < 200 && running.load(); ++i)
+        {
+            processor->setParameter (limOn, i % 2 == 0 ? 0.0f : 1.0f);
+            std::this_thread::yield();
+        }
+    });
+    for (int block = 0; block < 300; ++block)
+    {
+        buffer.copyFrom (0, 0, in.data(), 128);
+        buffer.copyFrom (1, 0, in.data(), 128);
+        processor->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+    running = false;
+    toggler.join();
+    processor->setParameter (limOn, 1.0f);
+
+    // once the writes stop, the very next block applies the last one
+    processor->processBlock (buffer, midi);
+    processor->setParameter (limOn, 0.0f);
+    EXPECT_EQ (processor->getAppliedValue (limOn), 1.0f); // still pending: nothing happens between blocks
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (processor->getAppliedValue (limOn), 0.0f);
+    processor->setParameter (limOn, 1.0f);
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (processor->getAppliedValue (limOn), 1.0f);
+}
