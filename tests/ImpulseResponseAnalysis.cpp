@@ -55,8 +55,14 @@ int binAtOrAbove (double hz, double binHz) { return static_cast<int> (std::ceil 
 ImpulseResponseSpectrum::ImpulseResponseSpectrum (const double* impulse, int length, double sampleRateHz)
     : rateHz (sampleRateHz), power (transformSize / 2 + 1)
 {
+    analyse (impulse, length);
+}
+
+void ImpulseResponseSpectrum::analyse (const double* impulse, int length)
+{
     auto& transform = forwardTransform();
     transform.run (impulse, length);
+    power.resize (transformSize / 2 + 1);
     for (std::size_t k = 0; k < power.size(); ++k)
         power[k] = transform.output[k][0] * transform.output[k][0] + transform.output[k][1] * transform.output[k][1];
 }
@@ -82,6 +88,14 @@ double ImpulseResponseSpectrum::sixthOctaveLevelDb (double centreHz) const
     return bandLevelDb (centreHz / halfBand, centreHz * halfBand);
 }
 
+std::vector<double> ImpulseResponseSpectrum::sixthOctaveLevelsDb (const std::vector<double>& centresHz) const
+{
+    std::vector<double> levels;
+    for (double centre : centresHz)
+        levels.push_back (sixthOctaveLevelDb (centre));
+    return levels;
+}
+
 double ImpulseResponseSpectrum::centroidHz (double lowHz, double highHz) const
 {
     const int first = std::max (1, binAtOrAbove (lowHz, binHz()));
@@ -97,24 +111,26 @@ double ImpulseResponseSpectrum::centroidHz (double lowHz, double highHz) const
 
 double ImpulseResponseSpectrum::pinkGainDb (double lowHz, double highHz) const
 {
+    const int first = std::max (1, binAtOrAbove (lowHz, binHz()));
+    const int last = std::min (static_cast<int> (power.size()) - 1, static_cast<int> (std::floor (highHz / binHz())));
     double weighted = 0.0, weights = 0.0;
-    for (std::size_t k = 1; k < power.size(); ++k)
+    for (int k = first; k <= last; ++k)
     {
-        const double hz = static_cast<double> (k) * binHz();
-        if (hz < lowHz || hz > highHz)
-            continue;
-        weighted += power[k] / hz;
+        const double hz = k * binHz();
+        weighted += power[static_cast<std::size_t> (k)] / hz;
         weights += 1.0 / hz;
     }
     return 10.0 * std::log10 (weighted / weights);
 }
 
-ComplexSpectrum complexSpectrum (const double* impulse, int length)
+ComplexSpectrum complexSpectrum (const double* impulse, int length, double sampleRateHz, double highestHz)
 {
     auto& transform = forwardTransform();
     transform.run (impulse, length);
     ComplexSpectrum s;
-    const auto bins = static_cast<std::size_t> (ImpulseResponseSpectrum::transformSize / 2 + 1);
+    s.sampleRateHz = sampleRateHz;
+    const auto bins = std::min (static_cast<std::size_t> (ImpulseResponseSpectrum::transformSize / 2 + 1),
+                                static_cast<std::size_t> (std::ceil (highestHz / sampleRateHz * ImpulseResponseSpectrum::transformSize)) + 1);
     s.re.resize (bins);
     s.im.resize (bins);
     for (std::size_t k = 0; k < bins; ++k)
@@ -125,16 +141,24 @@ ComplexSpectrum complexSpectrum (const double* impulse, int length)
     return s;
 }
 
-ImpulseResponseSpectrum blendSpectrum (const ComplexSpectrum& a, const ComplexSpectrum& b, double sampleRateHz)
+ImpulseResponseSpectrum powerSpectrum (const ComplexSpectrum& spectrum)
 {
-    std::vector<double> power (a.re.size());
+    std::vector<double> power (spectrum.re.size());
+    for (std::size_t k = 0; k < power.size(); ++k)
+        power[k] = spectrum.re[k] * spectrum.re[k] + spectrum.im[k] * spectrum.im[k];
+    return ImpulseResponseSpectrum (std::move (power), spectrum.sampleRateHz);
+}
+
+ImpulseResponseSpectrum blendSpectrum (const ComplexSpectrum& a, const ComplexSpectrum& b)
+{
+    std::vector<double> power (std::min (a.re.size(), b.re.size()));
     for (std::size_t k = 0; k < power.size(); ++k)
     {
         const double re = 0.5 * (a.re[k] + b.re[k]);
         const double im = 0.5 * (a.im[k] + b.im[k]);
         power[k] = re * re + im * im;
     }
-    return ImpulseResponseSpectrum (std::move (power), sampleRateHz);
+    return ImpulseResponseSpectrum (std::move (power), a.sampleRateHz);
 }
 
 std::vector<double> sixthOctaveCentres (double lowHz, double highHz)
@@ -151,43 +175,31 @@ std::vector<double> exactSixthOctaveLevelsDb (const double* impulse, int length,
                                               const std::vector<double>& centresHz)
 {
     constexpr int pointsPerBand = 8;
-    const std::size_t count = centresHz.size() * pointsPerBand;
-
-    // Goertzel recursions for all frequencies side by side: the inner loop runs across
-    // frequencies and vectorises. In double precision its error over 8192 samples stays
-    // far below 0.001 dB even at 20 Hz.
-    std::vector<double> coefficient (count), s1 (count, 0.0), s2 (count, 0.0), omega (count);
-    for (std::size_t band = 0; band < centresHz.size(); ++band)
-        for (int p = 0; p < pointsPerBand; ++p)
-        {
-            const double octaves = (p + 0.5) / pointsPerBand / 6.0 - 1.0 / 12.0;
-            const double hz = centresHz[band] * std::pow (2.0, octaves);
-            const auto i = band * pointsPerBand + static_cast<std::size_t> (p);
-            omega[i] = 2.0 * pi * hz / sampleRateHz;
-            coefficient[i] = 2.0 * std::cos (omega[i]);
-        }
-
-    for (int n = 0; n < length; ++n)
-    {
-        const double x = impulse[n];
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const double s0 = x + coefficient[i] * s1[i] - s2[i];
-            s2[i] = s1[i];
-            s1[i] = s0;
-        }
-    }
-
     std::vector<double> levels (centresHz.size());
     for (std::size_t band = 0; band < centresHz.size(); ++band)
     {
-        double sum = 0.0;
+        // One Goertzel recursion per point, the eight of a band side by side in local
+        // state. In double precision its error over 8192 samples stays far below
+        // 0.001 dB even at 20 Hz.
+        double coefficient[pointsPerBand], s1[pointsPerBand] = {}, s2[pointsPerBand] = {};
         for (int p = 0; p < pointsPerBand; ++p)
         {
-            const auto i = band * pointsPerBand + static_cast<std::size_t> (p);
-            // |X(w)|^2 from the last two states of the recursion
-            sum += s1[i] * s1[i] + s2[i] * s2[i] - coefficient[i] * s1[i] * s2[i];
+            const double octaves = (p + 0.5) / pointsPerBand / 6.0 - 1.0 / 12.0;
+            coefficient[p] = 2.0 * std::cos (2.0 * pi * centresHz[band] * std::pow (2.0, octaves) / sampleRateHz);
         }
+        for (int n = 0; n < length; ++n)
+        {
+            const double x = impulse[n];
+            for (int p = 0; p < pointsPerBand; ++p)
+            {
+                const double s0 = x + coefficient[p] * s1[p] - s2[p];
+                s2[p] = s1[p];
+                s1[p] = s0;
+            }
+        }
+        double sum = 0.0;
+        for (int p = 0; p < pointsPerBand; ++p)
+            sum += s1[p] * s1[p] + s2[p] * s2[p] - coefficient[p] * s1[p] * s2[p]; // |X(w)|^2
         levels[band] = 10.0 * std::log10 (std::max (sum / pointsPerBand, tinyPower));
     }
     return levels;

@@ -15,10 +15,14 @@ public:
     ImpulseResponseSpectrum (const double* impulse, int length, double sampleRateHz);
     ImpulseResponseSpectrum (std::vector<double> binPower, double sampleRateHz);
 
+    /** Measures another response at the same rate, reusing the storage. */
+    void analyse (const double* impulse, int length);
+
     /** 10 log10 of the mean bin power in [lowHz, highHz). */
     double bandLevelDb (double lowHz, double highHz) const;
     /** Level of the sixth-octave band centred at centreHz. */
     double sixthOctaveLevelDb (double centreHz) const;
+    std::vector<double> sixthOctaveLevelsDb (const std::vector<double>& centresHz) const;
     /** Power-weighted mean frequency over [lowHz, highHz). */
     double centroidHz (double lowHz, double highHz) const;
     /** Gain to pink noise band-limited to [lowHz, highHz]: the mean of |H|^2 over log
@@ -33,16 +37,18 @@ private:
     std::vector<double> power;
 };
 
-/** The complex spectrum the power spectrum above is made from, kept for blends
-    (the spectrum of (A + B) / 2 is the mean of the spectra). */
+/** The complex spectrum the power spectrum above is made from, up to a highest
+    frequency, kept for blends (the spectrum of (A + B) / 2 is the mean of the spectra). */
 struct ComplexSpectrum
 {
     std::vector<double> re, im;
+    double sampleRateHz = 0.0;
 };
 
-ComplexSpectrum complexSpectrum (const double* impulse, int length);
-/** Power spectrum of the mean of two complex spectra, in the form the band functions read. */
-ImpulseResponseSpectrum blendSpectrum (const ComplexSpectrum& a, const ComplexSpectrum& b, double sampleRateHz);
+ComplexSpectrum complexSpectrum (const double* impulse, int length, double sampleRateHz, double highestHz);
+ImpulseResponseSpectrum powerSpectrum (const ComplexSpectrum& spectrum);
+/** Power spectrum of the mean of two complex spectra. */
+ImpulseResponseSpectrum blendSpectrum (const ComplexSpectrum& a, const ComplexSpectrum& b);
 
 /** Sixth-octave centres 1000 * 2^(i/6) from the first at or above lowHz to the last at
     or below highHz. */

@@ -104,10 +104,12 @@ const Figures& figuresOf (int family, int set, int row, int column)
     static const auto all = [] {
         std::vector<Figures> figures (static_cast<std::size_t> (CabinetIrLibrary::responseCount));
         for (int f = 0; f < families; ++f)
+        {
+            ImpulseResponseSpectrum spectrum (CabinetIrLibrary::response (familyAt (f), 0, 0), length, rateOf (f));
             for (int s = 0; s < CabinetIrLibrary::setsPerFamily; ++s)
                 for (int p = 0; p < CabinetIrLibrary::responsesPerSet; ++p)
                 {
-                    const ImpulseResponseSpectrum spectrum (CabinetIrLibrary::response (familyAt (f), s, p), length, rateOf (f));
+                    spectrum.analyse (CabinetIrLibrary::response (familyAt (f), s, p), length);
                     auto& fig = figures[static_cast<std::size_t> ((f * CabinetIrLibrary::setsPerFamily + s) * 6 + p)];
                     fig.pinkGainDb = spectrum.pinkGainDb (50.0, 5000.0);
                     fig.centroidHz = spectrum.centroidHz (60.0, 10000.0);
@@ -118,9 +120,9 @@ const Figures& figuresOf (int family, int set, int row, int column)
                     fig.at30HzDb = spectrum.sixthOctaveLevelDb (30.0);
                     fig.at40HzDb = spectrum.sixthOctaveLevelDb (40.0);
                     fig.at50HzDb = spectrum.sixthOctaveLevelDb (50.0);
-                    for (double centre : figureCentres())
-                        fig.sixthOctaveDb.push_back (spectrum.sixthOctaveLevelDb (centre));
+                    fig.sixthOctaveDb = spectrum.sixthOctaveLevelsDb (figureCentres());
                 }
+        }
         return figures;
     }();
     return all[static_cast<std::size_t> ((family * CabinetIrLibrary::setsPerFamily + set) * 6 + row * columns + column)];
@@ -382,9 +384,11 @@ TEST (CabinetIrData, CabinetsDifferInTheBassAsTheirBoxesDo)
 TEST (CabinetIrData, BlendsBetweenNeighbouringPointsDoNotCancel)
 {
     // The spectrum of (A + B) / 2, the mean of the two spectra, against the quieter of
-    // A and B per sixth-octave, where the pair is within 30 dB of its loudest band.
-    const auto lowCentres = halvorin::test::sixthOctaveCentres (40.0, 5100.0);
-    const auto highCentres = halvorin::test::sixthOctaveCentres (5100.0, 8100.0);
+    // A and B per sixth-octave, where the pair is within 30 dB of its loudest band:
+    // no more than 1.5 dB below it from 40 Hz to 5 kHz and 3.5 dB from 5 to 8 kHz.
+    const auto centres = halvorin::test::sixthOctaveCentres (40.0, 8100.0);
+    const auto firstHighBand = static_cast<std::size_t> (
+        std::find_if (centres.begin(), centres.end(), [] (double hz) { return hz > 5100.0; }) - centres.begin());
     struct Pair { int a, b; bool vertical; };
     const Pair pairs[] = { { 0, 1, false }, { 1, 2, false }, { 3, 4, false }, { 4, 5, false },
                            { 0, 3, true },  { 1, 4, true },  { 2, 5, true } };
@@ -394,36 +398,33 @@ TEST (CabinetIrData, BlendsBetweenNeighbouringPointsDoNotCancel)
         for (int s = 0; s < CabinetIrLibrary::setsPerFamily; ++s)
         {
             std::vector<halvorin::test::ComplexSpectrum> spectra;
-            std::vector<ImpulseResponseSpectrum> power;
+            std::vector<std::vector<double>> levels;
             for (int p = 0; p < 6; ++p)
             {
                 const double* h = CabinetIrLibrary::response (familyAt (f), s, p);
-                spectra.push_back (halvorin::test::complexSpectrum (h, length));
-                power.emplace_back (h, length, rateOf (f));
+                spectra.push_back (halvorin::test::complexSpectrum (h, length, rateOf (f), 9000.0));
+                levels.push_back (halvorin::test::powerSpectrum (spectra.back()).sixthOctaveLevelsDb (centres));
             }
             for (const auto& pair : pairs)
             {
                 const auto blend = halvorin::test::blendSpectrum (spectra[static_cast<std::size_t> (pair.a)],
-                                                                  spectra[static_cast<std::size_t> (pair.b)], rateOf (f));
-                const auto& a = power[static_cast<std::size_t> (pair.a)];
-                const auto& b = power[static_cast<std::size_t> (pair.b)];
-                double loudest = -400.0;
-                for (const auto* centres : { &lowCentres, &highCentres })
-                    for (double hz : *centres)
-                        loudest = std::max ({ loudest, a.sixthOctaveLevelDb (hz), b.sixthOctaveLevelDb (hz) });
-
-                for (int band = 0; band < 2; ++band)
-                    for (double hz : band == 0 ? lowCentres : highCentres)
-                    {
-                        const double quieter = std::min (a.sixthOctaveLevelDb (hz), b.sixthOctaveLevelDb (hz));
-                        if (quieter < loudest - 30.0)
-                            continue;
-                        const double drop = blend.sixthOctaveLevelDb (hz) - quieter;
-                        EXPECT_GE (drop, band == 0 ? -1.5 : -3.5)
-                            << f << " set " << s << " positions " << pair.a << "+" << pair.b << " at " << hz << " Hz";
-                        auto& w = worst[pair.vertical ? 1 : 0][band];
-                        w = std::min (w, drop);
-                    }
+                                                                  spectra[static_cast<std::size_t> (pair.b)])
+                                       .sixthOctaveLevelsDb (centres);
+                const auto& a = levels[static_cast<std::size_t> (pair.a)];
+                const auto& b = levels[static_cast<std::size_t> (pair.b)];
+                const double loudest = std::max (*std::max_element (a.begin(), a.end()), *std::max_element (b.begin(), b.end()));
+                for (std::size_t i = 0; i < centres.size(); ++i)
+                {
+                    const double quieter = std::min (a[i], b[i]);
+                    if (quieter < loudest - 30.0)
+                        continue;
+                    const int band = i < firstHighBand ? 0 : 1;
+                    const double drop = blend[i] - quieter;
+                    EXPECT_GE (drop, band == 0 ? -1.5 : -3.5)
+                        << f << " set " << s << " positions " << pair.a << "+" << pair.b << " at " << centres[i] << " Hz";
+                    auto& w = worst[pair.vertical ? 1 : 0][band];
+                    w = std::min (w, drop);
+                }
             }
         }
     std::printf ("blend against the quieter end: horizontal worst %.2f dB (40 Hz-5 kHz), %.2f dB (5-8 kHz); "
