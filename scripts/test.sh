@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build (unit, processor and host tests),
-# then the unit and processor tests under ASan+UBSan and under ThreadSanitizer.
-# HALVORIN_SKIP_SANITIZERS=1 runs the release tests alone (a quick local check).
+# Builds and runs every test: the release build (unit, processor, editor and host
+# tests), the unit and processor tests under ASan+UBSan and under ThreadSanitizer,
+# then each fuzz target for a bounded time.
+#   HALVORIN_SKIP_SANITIZERS=1   release tests alone (a quick local check)
+#   HALVORIN_FUZZ_SECONDS=N      seconds per fuzz target (default 30; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 jobs="${HALVORIN_JOBS:-$(nproc)}"
+passed=0
+failed=0
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 
 run_preset() {
     local preset=$1; shift
@@ -15,7 +21,19 @@ run_preset() {
     cmake --preset "$preset" > /dev/null
     cmake --build --preset "$preset" -j "$jobs" "$@"
     echo "=== $preset: tests"
-    ctest --preset "$preset" -j "$jobs" --timeout 600
+    local rc=0
+    ctest --preset "$preset" -j "$jobs" --timeout 900 2>&1 | tee "$log" || rc=$?
+    local total fails
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+    fails=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$log" | tail -1)
+    if [ -z "$total" ]; then
+        echo "=== $preset: ctest reported no result"
+        failed=$((failed + 1))
+        return
+    fi
+    passed=$((passed + total - fails))
+    failed=$((failed + fails))
+    [ "$rc" -eq 0 ] || [ "$fails" -gt 0 ] || failed=$((failed + 1))
 }
 
 run_preset release
@@ -25,3 +43,17 @@ if [ "${HALVORIN_SKIP_SANITIZERS:-0}" != "1" ]; then
     run_preset asan --target halvorin_test_programs
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_preset tsan --target halvorin_test_programs
 fi
+
+fuzz_seconds="${HALVORIN_FUZZ_SECONDS:-30}"
+if [ "$fuzz_seconds" != "0" ]; then
+    echo "=== fuzz: ${fuzz_seconds}s per target"
+    if bash scripts/run-fuzzers.sh "$fuzz_seconds"; then
+        echo "=== fuzz: no findings"
+    else
+        echo "=== fuzz: FINDINGS (see build/fuzz/findings)"
+        failed=$((failed + 1))
+    fi
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
