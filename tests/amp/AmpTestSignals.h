@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace halvorin::test
+{
+
+constexpr double twoPi = 6.283185307179586;
+
+inline std::vector<double> sine (double amplitude, double frequencyHz, double sampleRateHz, int numSamples)
+{
+    std::vector<double> signal (static_cast<size_t> (numSamples));
+    for (int i = 0; i < numSamples; ++i)
+        signal[static_cast<size_t> (i)] = amplitude * std::sin (twoPi * frequencyHz * i / sampleRateHz);
+    return signal;
+}
+
+/** A full-scale square wave of the given period in samples. */
+template <typename Sample>
+std::vector<Sample> square (Sample amplitude, int periodSamples, int numSamples)
+{
+    std::vector<Sample> signal (static_cast<size_t> (numSamples));
+    for (int i = 0; i < numSamples; ++i)
+        signal[static_cast<size_t> (i)] = (i % periodSamples) < periodSamples / 2 ? amplitude : -amplitude;
+    return signal;
+}
+
+/** Amplitude of the component at frequencyHz over [start, start + count): a DFT
+    bin, so harmonics and broadband noise (dither) hardly enter the figure when
+    count spans whole periods. */
+template <typename Sample>
+double amplitudeAt (const std::vector<Sample>& signal, double frequencyHz, double sampleRateHz, int start, int count)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = start; i < start + count; ++i)
+    {
+        const double phase = twoPi * frequencyHz * i / sampleRateHz;
+        re += signal[static_cast<size_t> (i)] * std::cos (phase);
+        im += signal[static_cast<size_t> (i)] * std::sin (phase);
+    }
+    return 2.0 * std::hypot (re, im) / count;
+}
+
+template <typename Sample>
+double peakOf (const std::vector<Sample>& signal, int start, int count)
+{
+    double peak = 0.0;
+    for (int i = start; i < start + count; ++i)
+        peak = std::max (peak, std::abs (static_cast<double> (signal[static_cast<size_t> (i)])));
+    return peak;
+}
+
+template <typename Sample>
+bool allFinite (const std::vector<Sample>& signal)
+{
+    return std::all_of (signal.begin(), signal.end(), [] (Sample x) { return std::isfinite (x); });
+}
+
+} // namespace halvorin::test

@@ -1,0 +1,280 @@
+#include "AmpTestSignals.h"
+
+#include "amp/HalvorinPreAmp1.h"
+#include "amp/HalvorinPreAmp41.h"
+#include "amp/TriodeCircuit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using halvorin::HalvorinPreAmp1;
+using halvorin::HalvorinPreAmp41;
+using halvorin::Random15;
+using halvorin::TriodeCircuit;
+using namespace halvorin::test;
+
+namespace
+{
+constexpr double kneeStart = 44.56256103515625;
+constexpr double kneeEnd = 56.1009368896484;
+
+/** The plate current law the solver must satisfy: Ip = g(x) (x + mu Vpk)^3. */
+double plateCurrent (double x, double vpk)
+{
+    const double g = 2.276e-12 * std::exp (1.7949425 * x) + 2.263e-15;
+    const double drive = x + TriodeCircuit::triodeMu * vpk;
+    return g * drive * drive * drive;
+}
+
+template <typename PreAmp>
+std::unique_ptr<PreAmp> preparedPreAmp (float rateHz, float gain)
+{
+    auto preAmp = std::make_unique<PreAmp>();
+    preAmp->setSampleRate (rateHz);
+    preAmp->reset();
+    preAmp->setParameter (0, gain);
+    preAmp->update();
+    return preAmp;
+}
+} // namespace
+
+TEST (SoftKneeClip, PassesEverythingUpToTheKneeUnchanged)
+{
+    for (double x : { 0.0, 1e-9, 0.5, -3.0, 44.0, kneeStart, -kneeStart })
+        EXPECT_EQ (TriodeCircuit::softKneeClip (x), x) << x;
+}
+
+TEST (SoftKneeClip, HoldsTheMagnitudeAtFiftyFromTheKneeEndOn)
+{
+    for (double x : { kneeEnd, 60.0, 1000.0, 1e12 })
+    {
+        EXPECT_NEAR (TriodeCircuit::softKneeClip (x), 50.0, 1e-12) << x;
+        EXPECT_NEAR (TriodeCircuit::softKneeClip (-x), -50.0, 1e-12) << x;
+    }
+}
+
+TEST (SoftKneeClip, IsContinuousAtBothEndsOfTheKnee)
+{
+    // the knee edges lie 1 dB either side of the ceiling of 50 (33.98 dB); the edge
+    // constants are single-precision roundings of those levels, so the curve meets the
+    // straight line and the ceiling within float rounding (50 x 2^-23 = 6e-6)
+    constexpr double floatRoundingAtFifty = 6e-6;
+    EXPECT_NEAR (TriodeCircuit::softKneeClip (std::nextafter (kneeStart, 100.0)), kneeStart, floatRoundingAtFifty);
+    EXPECT_NEAR (TriodeCircuit::softKneeClip (std::nextafter (kneeEnd, 0.0)), 50.0, floatRoundingAtFifty);
+    EXPECT_NEAR (TriodeCircuit::softKneeClip (-std::nextafter (kneeEnd, 0.0)), -50.0, floatRoundingAtFifty);
+}
+
+TEST (SoftKneeClip, FollowsTheQuadraticKneeInDecibels)
+{
+    // inside the knee the output level is b - (b - 33.9794 + 1)^2 / 4 dB for an input level of b dB
+    for (double x : { 46.0, 50.0, 53.0, 56.0 })
+    {
+        const double b = 20.0 * std::log10 (x);
+        const double expectedDb = b - (b - 33.979400634765625 + 1.0) * (b - 33.979400634765625 + 1.0) / 4.0;
+        EXPECT_NEAR (20.0 * std::log10 (TriodeCircuit::softKneeClip (x)), expectedDb, 1e-9) << x;
+        EXPECT_NEAR (TriodeCircuit::softKneeClip (-x), -TriodeCircuit::softKneeClip (x), 1e-12) << x;
+    }
+}
+
+TEST (SolveTriode, FindsTheQuiescentOperatingPoint)
+{
+    const double vgk = -1.5616;
+    const double available = 300.0 - 1.5616;
+    const double vpk = TriodeCircuit::solveTriode (vgk, 1.0 / TriodeCircuit::plateResistor, available, TriodeCircuit::triodeMu);
+    EXPECT_NEAR (vpk, 194.33, 0.005); // the design's figure is given to two decimals
+    const double loadCurrent = (available - vpk) / TriodeCircuit::plateResistor;
+    EXPECT_NEAR (loadCurrent, 1.04e-3, 0.005e-3);
+    // the cathode resistor turns that current back into the assumed bias
+    EXPECT_NEAR (loadCurrent * TriodeCircuit::cathodeResistor, 1.5616, 1e-3);
+}
+
+TEST (SolveTriode, ReturnsTheRootOfThePlateLawAcrossTheGridRange)
+{
+    const double G = 1.0 / TriodeCircuit::plateResistor;
+    // far below cut-off the law's leakage term 2.263e-15 still draws some current
+    for (double vgk : { -300.0, -100.0, -40.0, -10.0, -3.0, -1.5616, 0.0, 2.0, 5.0, 10.0 })
+    {
+        const double available = 298.0;
+        const double vpk = TriodeCircuit::solveTriode (vgk, G, available, TriodeCircuit::triodeMu);
+        // Cardano's formula in double precision: the plate law and the load line
+        // agree to a tiny fraction of the 3 mA full-scale current
+        EXPECT_NEAR (plateCurrent (vgk, vpk), G * (available - vpk), 1e-9) << vgk;
+        EXPECT_LE (vpk, available) << vgk;
+    }
+}
+
+TEST (SolveTriode, StaysFiniteAndPhysicalWhenTheGridIsDrivenHard)
+{
+    // far into grid conduction the terms of Cardano's formula cancel to rounding
+    // noise; the result must still be finite and near the cut-in point x + mu Vpk = 0
+    const double G = 1.0 / TriodeCircuit::plateResistor;
+    for (double vgk : { 20.0, 50.0, 91.0, 120.0 })
+    {
+        const double vpk = TriodeCircuit::solveTriode (vgk, G, 298.0, TriodeCircuit::triodeMu);
+        ASSERT_TRUE (std::isfinite (vpk)) << vgk;
+        EXPECT_NEAR (vpk, -vgk / TriodeCircuit::triodeMu, 0.5) << vgk;
+    }
+}
+
+TEST (HalvorinPreAmp41, StartsAtTheQuiescentPointWithoutAThump)
+{
+    Random15::seedShared (12345u);
+    auto preAmp = preparedPreAmp<HalvorinPreAmp41> (44100.0f, 0.0f);
+    std::vector<double> silence (2 * 44100, 0.0);
+    preAmp->processMonoBlock (silence.data(), static_cast<int> (silence.size()));
+
+    EXPECT_LT (peakOf (silence, 0, 2 * 44100), 4e-5);
+    // after the settling (cathode time constant 90 ms) only the dither is left:
+    // 1e-6 x 5 x about 64 (stage gain) x 0.01, a few microvolts at most
+    EXPECT_LT (peakOf (silence, 44100, 44100), 5e-6);
+}
+
+TEST (HalvorinPreAmp41, BlocksAConstantInput)
+{
+    Random15::seedShared (1u);
+    auto preAmp = preparedPreAmp<HalvorinPreAmp41> (44100.0f, 0.0f);
+    std::vector<double> dc (2 * 44100, 0.1);
+    preAmp->processMonoBlock (dc.data(), static_cast<int> (dc.size()));
+
+    EXPECT_GT (peakOf (dc, 0, 441), 0.1); // the step itself comes through
+    // both coupling networks (11 ms and 10 ms) and the cathode (90 ms) have long
+    // settled after a second: only the dither's few microvolts remain
+    EXPECT_LT (peakOf (dc, 44100, 44100), 5e-6);
+}
+
+TEST (HalvorinPreAmp41, SmallSignalGainMatchesTheValveAtItsOperatingPoint)
+{
+    // gm and rp from the plate law at the quiescent point; with the cathode bypassed
+    // and both coupling corners near 15 Hz, at 1 kHz the gain is
+    // 5 x R3/(R2+R3) x gm (rp || Rp) x 0.01, and the two inversions cancel
+    const double x = -1.5616, vpk = 194.32594, mu = TriodeCircuit::triodeMu;
+    const double drive = x + mu * vpk;
+    const double g = 2.276e-12 * std::exp (1.7949425 * x) + 2.263e-15;
+    const double gPrime = 2.276e-12 * 1.7949425 * std::exp (1.7949425 * x);
+    const double gm = gPrime * drive * drive * drive + 3.0 * g * drive * drive;
+    const double rp = 1.0 / (3.0 * g * mu * drive * drive);
+    const double load = rp * TriodeCircuit::plateResistor / (rp + TriodeCircuit::plateResistor);
+    const double inputDivider = TriodeCircuit::gridLeakResistor / (TriodeCircuit::gridLeakResistor + TriodeCircuit::seriesResistor);
+    const double expectedGain = 5.0 * inputDivider * gm * load * 0.01;
+
+    Random15::seedShared (7u);
+    auto preAmp = preparedPreAmp<HalvorinPreAmp41> (44100.0f, 0.0f);
+    auto input = sine (1e-4, 1000.0, 44100.0, 44100);
+    auto output = input;
+    preAmp->processMonoBlock (output.data(), static_cast<int> (output.size()));
+
+    const double gain = amplitudeAt (output, 1000.0, 44100.0, 22050, 22050) / 1e-4;
+    EXPECT_NEAR (gain, expectedGain, 0.005 * expectedGain); // cathode and coupling effects stay below 0.5 %
+
+    double inPhase = 0.0; // same polarity: the valve inverts and so does the output scale
+    for (int i = 22050; i < 44100; ++i)
+        inPhase += input[static_cast<size_t> (i)] * output[static_cast<size_t> (i)];
+    EXPECT_GT (inPhase, 0.0);
+}
+
+TEST (HalvorinPreAmp41, IgnoresItsParameter)
+{
+    auto input = square (0.8, 200, 8192);
+    std::vector<std::vector<double>> outputs;
+    for (float parameter : { 0.0f, 0.5f, 1.0f })
+    {
+        Random15::seedShared (99u); // same dither for every run
+        auto preAmp = preparedPreAmp<HalvorinPreAmp41> (48000.0f, parameter);
+        auto output = input;
+        preAmp->processMonoBlock (output.data(), static_cast<int> (output.size()));
+        outputs.push_back (output);
+    }
+    EXPECT_EQ (outputs[0], outputs[1]);
+    EXPECT_EQ (outputs[0], outputs[2]);
+}
+
+TEST (HalvorinPreAmp1, GainKnobScalesTheSmallSignalGainLinearly)
+{
+    std::vector<double> levels;
+    for (float gain : { 0.25f, 0.5f, 1.0f })
+    {
+        Random15::seedShared (3u);
+        auto preAmp = preparedPreAmp<HalvorinPreAmp1> (44100.0f, gain);
+        auto output = sine (1e-4, 1000.0, 44100.0, 44100);
+        preAmp->processMonoBlock (output.data(), static_cast<int> (output.size()));
+        levels.push_back (amplitudeAt (output, 1000.0, 44100.0, 22050, 22050));
+    }
+    // the grid sees at most 0.3 mV: far inside the valve's linear region
+    EXPECT_NEAR (levels[1] / levels[0], 2.0, 2e-3);
+    EXPECT_NEAR (levels[2] / levels[0], 4.0, 4e-3);
+}
+
+TEST (HalvorinPreAmp1, GainChangesRampInsteadOfJumping)
+{
+    Random15::seedShared (5u);
+    auto preAmp = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.0f);
+    preAmp->setParameter (0, 1.0f);
+    preAmp->update();
+    // a loud constant input: with the gain jumping, the grid would see the full step at once
+    std::vector<double> dc (2048, 10.0);
+    preAmp->processMonoBlock (dc.data(), 2048);
+    double largestStep = 0.0;
+    for (size_t i = 1; i < dc.size(); ++i)
+        largestStep = std::max (largestStep, std::abs (dc[i] - dc[i - 1]));
+    EXPECT_LT (largestStep, 0.05);
+    EXPECT_GT (peakOf (dc, 0, 2048), 0.1);
+}
+
+TEST (HalvorinPreAmp1, StereoChannelsAreIndependentAndMonoMatchesTheLeft)
+{
+    auto input = sine (0.3, 220.0, 44100.0, 4096);
+    std::vector<double> silent (4096, 0.0);
+
+    Random15::seedShared (11u);
+    auto stereo = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.5f);
+    auto left = input, right = silent;
+    stereo->processStereoBlock (left.data(), right.data(), 4096);
+
+    Random15::seedShared (11u);
+    auto reference = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.5f);
+    auto rightOnly = silent, leftSilent = silent;
+    reference->processStereoBlock (leftSilent.data(), rightOnly.data(), 4096);
+
+    // the right channel carries only dither and the quiescent settling, whatever the left does
+    EXPECT_LT (peakOf (right, 0, 4096), 1e-4);
+    EXPECT_GT (peakOf (left, 0, 4096), 0.1);
+
+    Random15::seedShared (11u);
+    auto mono = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.5f);
+    auto monoOut = input;
+    mono->processMonoBlock (monoOut.data(), 4096);
+    // mono draws one dither value per sample instead of two; only that noise differs
+    for (size_t i = 0; i < monoOut.size(); ++i)
+        ASSERT_NEAR (monoOut[i], left[i], 1e-5) << i;
+}
+
+TEST (TriodePreAmps, ExtremeInputStaysFiniteAndDecaysToSilence)
+{
+    for (float rateHz : { 22050.0f, 44100.0f, 96000.0f, 192000.0f })
+    {
+        auto preAmp1 = preparedPreAmp<HalvorinPreAmp1> (rateHz, 1.0f);
+        auto preAmp41 = preparedPreAmp<HalvorinPreAmp41> (rateHz, 1.0f);
+        for (float level : { 6.0f, 1000.0f })
+        {
+            for (auto* stage : { static_cast<halvorin::FxBase*> (preAmp1.get()), static_cast<halvorin::FxBase*> (preAmp41.get()) })
+            {
+                auto hammer = square (level, 2, 20000);      // alternating every sample
+                auto slow = square (level, 4000, 20000);     // long plateaus
+                const int oneSecond = static_cast<int> (rateHz);
+                std::vector<float> silence (static_cast<size_t> (oneSecond), 0.0f);
+                stage->processMonoBlock (hammer.data(), 20000);
+                stage->processMonoBlock (slow.data(), 20000);
+                stage->processMonoBlock (silence.data(), static_cast<int> (silence.size()));
+                ASSERT_TRUE (allFinite (hammer) && allFinite (slow) && allFinite (silence)) << rateHz << " " << level;
+                // grid current charges the cathode capacitor during the overload; it
+                // discharges tenfold per 0.1 s, so 0.8 s later only the dither (a few
+                // microvolts) is left
+                EXPECT_LT (peakOf (silence, oneSecond * 8 / 10, oneSecond / 5), 5e-5)
+                    << stage->getName() << " " << rateHz << " " << level;
+            }
+        }
+    }
+}
