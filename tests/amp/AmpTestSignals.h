@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace halvorin::test
@@ -56,6 +57,19 @@ template <typename Sample>
 bool allFinite (const std::vector<Sample>& signal)
 {
     return std::all_of (signal.begin(), signal.end(), [] (Sample x) { return std::isfinite (x); });
+}
+
+/** A one-parameter stage prepared as its owner prepares it: rate, reset,
+    parameter 0, update. */
+template <typename Module>
+std::unique_ptr<Module> preparedStage (float rateHz, float parameter0)
+{
+    auto module = std::make_unique<Module>();
+    module->setSampleRate (rateHz);
+    module->reset();
+    module->setParameter (0, parameter0);
+    module->update();
+    return module;
 }
 
 } // namespace halvorin::test

@@ -28,17 +28,6 @@ double plateCurrent (double x, double vpk)
     const double drive = x + TriodeCircuit::triodeMu * vpk;
     return g * drive * drive * drive;
 }
-
-template <typename PreAmp>
-std::unique_ptr<PreAmp> preparedPreAmp (float rateHz, float gain)
-{
-    auto preAmp = std::make_unique<PreAmp>();
-    preAmp->setSampleRate (rateHz);
-    preAmp->reset();
-    preAmp->setParameter (0, gain);
-    preAmp->update();
-    return preAmp;
-}
 } // namespace
 
 TEST (SoftKneeClip, PassesEverythingUpToTheKneeUnchanged)
@@ -122,7 +111,7 @@ TEST (SolveTriode, StaysFiniteAndPhysicalWhenTheGridIsDrivenHard)
 TEST (HalvorinPreAmp41, StartsAtTheQuiescentPointWithoutAThump)
 {
     Random15::seedShared (12345u);
-    auto preAmp = preparedPreAmp<HalvorinPreAmp41> (44100.0f, 0.0f);
+    auto preAmp = preparedStage<HalvorinPreAmp41> (44100.0f, 0.0f);
     std::vector<double> silence (2 * 44100, 0.0);
     preAmp->processMonoBlock (silence.data(), static_cast<int> (silence.size()));
 
@@ -135,7 +124,7 @@ TEST (HalvorinPreAmp41, StartsAtTheQuiescentPointWithoutAThump)
 TEST (HalvorinPreAmp41, BlocksAConstantInput)
 {
     Random15::seedShared (1u);
-    auto preAmp = preparedPreAmp<HalvorinPreAmp41> (44100.0f, 0.0f);
+    auto preAmp = preparedStage<HalvorinPreAmp41> (44100.0f, 0.0f);
     std::vector<double> dc (2 * 44100, 0.1);
     preAmp->processMonoBlock (dc.data(), static_cast<int> (dc.size()));
 
@@ -161,7 +150,7 @@ TEST (HalvorinPreAmp41, SmallSignalGainMatchesTheValveAtItsOperatingPoint)
     const double expectedGain = 5.0 * inputDivider * gm * load * 0.01;
 
     Random15::seedShared (7u);
-    auto preAmp = preparedPreAmp<HalvorinPreAmp41> (44100.0f, 0.0f);
+    auto preAmp = preparedStage<HalvorinPreAmp41> (44100.0f, 0.0f);
     auto input = sine (1e-4, 1000.0, 44100.0, 44100);
     auto output = input;
     preAmp->processMonoBlock (output.data(), static_cast<int> (output.size()));
@@ -182,7 +171,7 @@ TEST (HalvorinPreAmp41, IgnoresItsParameter)
     for (float parameter : { 0.0f, 0.5f, 1.0f })
     {
         Random15::seedShared (99u); // same dither for every run
-        auto preAmp = preparedPreAmp<HalvorinPreAmp41> (48000.0f, parameter);
+        auto preAmp = preparedStage<HalvorinPreAmp41> (48000.0f, parameter);
         auto output = input;
         preAmp->processMonoBlock (output.data(), static_cast<int> (output.size()));
         outputs.push_back (output);
@@ -197,7 +186,7 @@ TEST (HalvorinPreAmp1, GainKnobScalesTheSmallSignalGainLinearly)
     for (float gain : { 0.25f, 0.5f, 1.0f })
     {
         Random15::seedShared (3u);
-        auto preAmp = preparedPreAmp<HalvorinPreAmp1> (44100.0f, gain);
+        auto preAmp = preparedStage<HalvorinPreAmp1> (44100.0f, gain);
         auto output = sine (1e-4, 1000.0, 44100.0, 44100);
         preAmp->processMonoBlock (output.data(), static_cast<int> (output.size()));
         levels.push_back (amplitudeAt (output, 1000.0, 44100.0, 22050, 22050));
@@ -210,7 +199,7 @@ TEST (HalvorinPreAmp1, GainKnobScalesTheSmallSignalGainLinearly)
 TEST (HalvorinPreAmp1, GainChangesRampInsteadOfJumping)
 {
     Random15::seedShared (5u);
-    auto preAmp = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.0f);
+    auto preAmp = preparedStage<HalvorinPreAmp1> (44100.0f, 0.0f);
     preAmp->setParameter (0, 1.0f);
     preAmp->update();
     // a loud constant input: with the gain jumping, the grid would see the full step at once
@@ -229,12 +218,12 @@ TEST (HalvorinPreAmp1, StereoChannelsAreIndependentAndMonoMatchesTheLeft)
     std::vector<double> silent (4096, 0.0);
 
     Random15::seedShared (11u);
-    auto stereo = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.5f);
+    auto stereo = preparedStage<HalvorinPreAmp1> (44100.0f, 0.5f);
     auto left = input, right = silent;
     stereo->processStereoBlock (left.data(), right.data(), 4096);
 
     Random15::seedShared (11u);
-    auto reference = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.5f);
+    auto reference = preparedStage<HalvorinPreAmp1> (44100.0f, 0.5f);
     auto rightOnly = silent, leftSilent = silent;
     reference->processStereoBlock (leftSilent.data(), rightOnly.data(), 4096);
 
@@ -243,7 +232,7 @@ TEST (HalvorinPreAmp1, StereoChannelsAreIndependentAndMonoMatchesTheLeft)
     EXPECT_GT (peakOf (left, 0, 4096), 0.1);
 
     Random15::seedShared (11u);
-    auto mono = preparedPreAmp<HalvorinPreAmp1> (44100.0f, 0.5f);
+    auto mono = preparedStage<HalvorinPreAmp1> (44100.0f, 0.5f);
     auto monoOut = input;
     mono->processMonoBlock (monoOut.data(), 4096);
     // mono draws one dither value per sample instead of two; only that noise differs
@@ -255,8 +244,8 @@ TEST (TriodePreAmps, ExtremeInputStaysFiniteAndDecaysToSilence)
 {
     for (float rateHz : { 22050.0f, 44100.0f, 96000.0f, 192000.0f })
     {
-        auto preAmp1 = preparedPreAmp<HalvorinPreAmp1> (rateHz, 1.0f);
-        auto preAmp41 = preparedPreAmp<HalvorinPreAmp41> (rateHz, 1.0f);
+        auto preAmp1 = preparedStage<HalvorinPreAmp1> (rateHz, 1.0f);
+        auto preAmp41 = preparedStage<HalvorinPreAmp41> (rateHz, 1.0f);
         for (float level : { 6.0f, 1000.0f })
         {
             for (auto* stage : { static_cast<halvorin::FxBase*> (preAmp1.get()), static_cast<halvorin::FxBase*> (preAmp41.get()) })
