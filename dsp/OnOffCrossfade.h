@@ -82,10 +82,6 @@ public:
         {
             ++fadeCount;
             mix += mixStep;
-            // the summed steps miss the end by rounding (2.6e-14 after 1102 steps of
-            // -1/1102), which would leave the fade open for ever: land on the target
-            if (fadeCount == fadeSamples)
-                mix = target;
         }
 
         if (mix >= almostOne)
