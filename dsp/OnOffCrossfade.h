@@ -24,8 +24,9 @@ public:
 
     void setFadeLength (int samples) noexcept
     {
-        fadeSamples = samples;
-        fadeSamplesAsDouble = static_cast<double> (samples);
+        // at least one sample, so the step never divides by zero
+        fadeSamples = samples > 0 ? samples : 1;
+        fadeSamplesAsDouble = static_cast<double> (fadeSamples);
     }
 
     /** Parameter 0 of the module: on above 0. Switching off keeps the module
@@ -82,6 +83,12 @@ public:
         {
             ++fadeCount;
             mix += mixStep;
+
+            // The sum of fadeSamples steps misses the target by up to some 1e-14
+            // (2.6e-14 at 1102 samples), beyond the end tests below: without
+            // landing exactly, a fade-out would never go inactive.
+            if (fadeCount == fadeSamples)
+                mix = target;
         }
 
         if (mix >= almostOne)

@@ -1,0 +1,99 @@
+#include "SZFilter.h"
+
+#include "BilinearTransform.h"
+
+namespace halvorin
+{
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+void SZFilter<Order, Structure, Ramp>::setAnalogPrototype (const double* denominator, const double* numerator)
+{
+    Coefficients designed;
+    if (! bilinearTransform (Order, denominator, numerator, static_cast<double> (sampleRateHz), designed.a.data(),
+                             designed.b.data()))
+        return;
+
+    target = designed;
+
+    if constexpr (! ramps)
+    {
+        running.current = designed;
+    }
+    else
+    {
+        if (firstDesignPending)
+        {
+            running.current = target;
+            firstDesignPending = false;
+        }
+
+        running.rampCount = 0;
+        for (int k = 0; k <= Order; ++k)
+        {
+            running.step.a[k] = (target.a[k] - running.current.a[k]) / rampSamplesAsDouble;
+            running.step.b[k] = (target.b[k] - running.current.b[k]) / rampSamplesAsDouble;
+        }
+        running.start = running.current;
+    }
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+template <typename Sample>
+void SZFilter<Order, Structure, Ramp>::runStereo (Sample* left, Sample* right, int numSamples) noexcept
+{
+    auto state = running;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double l = left[i];
+        double r = right[i];
+        state.processStereo (l, r);
+        left[i] = static_cast<Sample> (l);
+        right[i] = static_cast<Sample> (r);
+    }
+    running = state;
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+template <typename Sample>
+void SZFilter<Order, Structure, Ramp>::runMono (Sample* samples, int numSamples) noexcept
+{
+    auto state = running;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double x = samples[i];
+        state.processMono (x);
+        samples[i] = static_cast<Sample> (x);
+    }
+    running = state;
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+void SZFilter<Order, Structure, Ramp>::processStereoBlock (double* left, double* right, int numSamples) noexcept
+{
+    runStereo (left, right, numSamples);
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+void SZFilter<Order, Structure, Ramp>::processMonoBlock (double* samples, int numSamples) noexcept
+{
+    runMono (samples, numSamples);
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+void SZFilter<Order, Structure, Ramp>::processStereoBlock (float* left, float* right, int numSamples) noexcept
+{
+    runStereo (left, right, numSamples);
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+void SZFilter<Order, Structure, Ramp>::processMonoBlock (float* samples, int numSamples) noexcept
+{
+    runMono (samples, numSamples);
+}
+
+template class SZFilter<3, FilterStructure::directFormOne, CoefficientRamp::none>;
+template class SZFilter<3, FilterStructure::directFormOne, CoefficientRamp::additiveSteps>;
+template class SZFilter<4, FilterStructure::directFormOne, CoefficientRamp::additiveSteps>;
+template class SZFilter<6, FilterStructure::transposedDirectFormTwo, CoefficientRamp::startPlusCountTimesStep>;
+
+} // namespace halvorin
