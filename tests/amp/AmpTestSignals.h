@@ -18,6 +18,21 @@ inline std::vector<double> sine (double amplitude, double frequencyHz, double sa
     return signal;
 }
 
+/** A bass-like test phrase: a decaying 55 Hz tone with harmonics, peak about 0.5. */
+inline std::vector<float> bassLike (int numSamples, double sampleRateHz = 48000.0)
+{
+    std::vector<float> signal (static_cast<size_t> (numSamples));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / sampleRateHz;
+        double s = 0.0;
+        for (int h = 1; h <= 5; ++h)
+            s += std::sin (twoPi * 55.0 * h * t) / h;
+        signal[static_cast<size_t> (i)] = static_cast<float> (0.3 * std::exp (-2.0 * t) * s);
+    }
+    return signal;
+}
+
 /** A full-scale square wave of the given period in samples. */
 template <typename Sample>
 std::vector<Sample> square (Sample amplitude, int periodSamples, int numSamples)
