@@ -77,12 +77,17 @@ private:
         const double heldPeak = a * peakSquare + (1.0 - a) * square;
         peakSquare = heldPeak > square ? heldPeak : square;
 
-        const double releaseCoefficient =
-            std::exp (-1.0 / ((steadyReleaseSeconds / (peakSquare / meanSquare)) * static_cast<double> (sampleRateHz)));
         if (level > envelope)
+        {
             envelope = (1.0 - attackCoefficient) * level + attackCoefficient * envelope;
+        }
         else
+        {
+            // the release time constant is 0.1 s divided by the squared crest factor
+            const double releaseCoefficient =
+                std::exp (-1.0 / ((steadyReleaseSeconds / (peakSquare / meanSquare)) * static_cast<double> (sampleRateHz)));
             envelope = (1.0 - releaseCoefficient) * level + releaseCoefficient * envelope;
+        }
 
         // the envelope decays geometrically in silence; stop it before it turns subnormal
         if (envelope < envelopeFloor)

@@ -16,15 +16,21 @@ public:
 
     HalvorinPowerAmp2() : PowerAmpStage ("Halvorin Power Amp 2") {}
 
-    /** The stage's transfer curve at the loop input c. */
+    /** The stage's transfer curve at the loop input c. Evaluated on |c| and
+        mirrored, so the symmetry holds to the last bit; the two halves share one
+        exponential, since exp(k + a) = exp(2k) / exp(k - a). */
     double transferCurve (double c) const noexcept
     {
-        return PowerAmpCircuit::outputCurve (c, kneeConstant, curveOffset)
-               - PowerAmpCircuit::outputCurve (-c, kneeConstant, curveOffset);
+        const double a = std::abs (c);
+        const double expOfKMinusA = std::exp (kneeConstant - a);
+        const double y = PowerAmpCircuit::curveAt (a - kneeConstant, expOfKMinusA, curveOffset)
+                         - PowerAmpCircuit::curveAt (-a - kneeConstant, expOfTwoK / expOfKMinusA, curveOffset);
+        return c < 0.0 ? -y : y;
     }
 
 private:
     const double curveOffset = PowerAmpCircuit::curveOffset (kneeConstant);
+    const double expOfTwoK = std::exp (2.0 * kneeConstant);
 };
 
 } // namespace halvorin

@@ -36,15 +36,23 @@ public:
         B = k / (1 - exp(k)): F(0) = 0, h rises towards 1 for large u and falls
         towards 1 - exp(-B) for very negative u.
 
-        At u = k the ratio has the removable singularity with limit 1. Near it,
-        1 - exp(-d) cancels to nothing (one ulp below k = 0.62 it is exactly 0 and
-        the ratio becomes -inf), so the denominator is taken as -expm1(-d), which
-        equals 1 - exp(-d) to float rounding elsewhere and stays exact near 0. */
+        Given d = u - k and exp(-d), so a caller can share one exponential between
+        two curve points. At d = 0 the ratio has the removable singularity with
+        limit 1; near it 1 - exp(-d) cancels to nothing (one ulp below k = 0.62 it
+        is exactly 0 and the ratio becomes -inf), so there the denominator is taken
+        as -expm1(-d). Elsewhere the plain form is exact to better than 1e-12. */
+    static double curveAt (double d, double expOfMinusD, double B) noexcept
+    {
+        constexpr double nearKnee = 1.0 / 1024.0;
+        const double F = std::abs (d) >= nearKnee ? d / (1.0 - expOfMinusD) + B
+                                                  : (d == 0.0 ? B + 1.0 : d / -std::expm1 (-d) + B);
+        return 1.0 - std::exp (-F);
+    }
+
     static double outputCurve (double u, double k, double B) noexcept
     {
         const double d = u - k;
-        const double F = d == 0.0 ? B + 1.0 : d / -std::expm1 (-d) + B;
-        return 1.0 - std::exp (-F);
+        return curveAt (d, std::exp (-d), B);
     }
 
     static double curveOffset (double k) noexcept { return k / (1.0 - std::exp (k)); }

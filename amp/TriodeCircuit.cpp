@@ -19,20 +19,20 @@ constexpr TriodeCircuit::ChannelState quiescentState {
     1.5616,      // cathode filter
 };
 
-/** Real signed cube root, 0 at 0, evaluated as exp(ln|z| / 3). */
-double signedCubeRoot (double z) noexcept
-{
-    if (z == 0.0)
-        return 0.0;
-    const double magnitude = std::exp (std::log (std::abs (z)) / 3.0);
-    return z < 0.0 ? -magnitude : magnitude;
-}
 } // namespace
 
 void TriodeCircuit::setSampleRate (float newSampleRateHz) noexcept
 {
     sampleRateHz = newSampleRateHz;
     samplePeriod = static_cast<double> (1.0f / newSampleRateHz); // single-precision division, as the reference
+
+    // per-sample factors of the three RC networks, so the sample loop multiplies
+    // instead of dividing (the results differ from dividing by an ulp at most)
+    const double T = samplePeriod;
+    gridInputScale = static_cast<double> (sampleRateHz) * 2.0 * gridLeakResistor * inputCouplingCap;
+    gridStep = T / (2.0 * (gridLeakResistor + seriesResistor) * inputCouplingCap);
+    outputStep = T / (outputLoadResistor * outputCouplingCap);
+    cathodeStep = T / (cathodeResistor * cathodeCap);
 }
 
 void TriodeCircuit::clear() noexcept
@@ -68,47 +68,44 @@ double TriodeCircuit::solveTriode (double x, double G, double V0, double mu) noe
     // perveance-like factor of the plate law, growing with the grid voltage
     const double g = 2.276e-12 * std::exp (1.7949425 * x) + 2.263e-15;
 
-    // cubic h*V^3 + o*V^2 + m*V + k0 = 0 in the plate-cathode voltage V
-    const double h = g * mu * mu * mu;
-    const double o = 3.0 * g * x * mu * mu;
-    const double m = 3.0 * g * x * x * mu + G;
-    const double k0 = g * x * x * x - G * V0;
+    // With W = x + mu V the law g W^3 = G (V0 - V) is the depressed cubic
+    // t^3 + 3p t + q = 0 in t = V + x/mu, with p = G / (3 g mu^3) > 0 and
+    // q = -3p (V0 + x/mu). Expanding the cubic in V first (as the textbook route
+    // does) makes p and q differences of nearly equal terms once the grid
+    // conducts hard; these closed forms carry no such cancellation.
+    const double xOverMu = x / mu;
+    const double p = G / (3.0 * g * mu * mu * mu);
+    const double q = -3.0 * p * (V0 + xOverMu);
 
-    const double p = (3.0 * h * m - o * o) / (9.0 * h * h);
-    const double q = 2.0 * o * o * o / (27.0 * h * h * h) - m * o / (3.0 * h * h) + k0 / h;
-
-    // the cubic rises monotonically, so there is one real root; rounding can still
-    // push the discriminant below zero when the grid is driven hard
-    const double disc = 4.0 * p * p * p + q * q;
-    const double w = disc >= 0.0 ? 4.0 * std::sqrt (disc) : 0.0;
-
-    return (signedCubeRoot (-4.0 * q - w) + signedCubeRoot (-4.0 * q + w)) * 0.5 - o / (3.0 * h);
+    // p > 0, so the discriminant is positive and the real root unique. Cardano's
+    // two cube roots multiply to -4p: take the one without cancellation
+    // directly and derive the other, one cube root instead of two.
+    const double w = 4.0 * std::sqrt (4.0 * p * p * p + q * q);
+    const double larger = q > 0.0 ? -4.0 * q - w : -4.0 * q + w;
+    const double root = std::cbrt (larger);
+    const double t = root != 0.0 ? (root - 4.0 * p / root) * 0.5 : 0.0;
+    return t - xOverMu;
 }
 
 double TriodeCircuit::processSample (double u, ChannelState& s) const noexcept
 {
-    const double T = samplePeriod;
-    const double rate = static_cast<double> (sampleRateHz);
-
     // input coupling capacitor C1 between the series resistor R2 and the grid leak R3
-    s.gridVoltage = s.gridVoltage
-                    + T * ((u - s.previousInput) * rate * 2.0 * gridLeakResistor * inputCouplingCap - 2.0 * s.gridVoltage)
-                          / (2.0 * (gridLeakResistor + seriesResistor) * inputCouplingCap);
+    s.gridVoltage = s.gridVoltage + ((u - s.previousInput) * gridInputScale - 2.0 * s.gridVoltage) * gridStep;
     s.previousInput = u;
 
     const double vgk = s.gridVoltage - s.cathodeVoltage;
     const double gridCurrent = vgk >= 0.0 ? gridCurrentK * vgk * std::sqrt (vgk) : 0.0;
 
-    const double vpk = solveTriode (vgk, 1.0 / plateResistor, supplyVoltage - s.cathodeVoltage, triodeMu);
+    const double vpk = solveTriode (vgk, plateConductance, supplyVoltage - s.cathodeVoltage, triodeMu);
     const double plateVoltage = vpk + s.cathodeVoltage;
 
     // output coupling capacitor C3 into the load R5
-    s.output = (plateVoltage - s.previousPlateVoltage) + s.output - s.output * T / (outputLoadResistor * outputCouplingCap);
+    s.output = (plateVoltage - s.previousPlateVoltage) + s.output - s.output * outputStep;
     s.previousPlateVoltage = plateVoltage;
 
     // the bypass capacitor smooths the cathode voltage set by the previous sample's current
-    const double newCathodeTarget = ((supplyVoltage - s.cathodeVoltage - vpk) / plateResistor + gridCurrent) * cathodeResistor;
-    s.cathodeFilter = s.cathodeFilter + (s.cathodeTarget - s.cathodeFilter) * T / (cathodeResistor * cathodeCap);
+    const double newCathodeTarget = ((supplyVoltage - s.cathodeVoltage - vpk) * plateConductance + gridCurrent) * cathodeResistor;
+    s.cathodeFilter = s.cathodeFilter + (s.cathodeTarget - s.cathodeFilter) * cathodeStep;
     s.cathodeTarget = newCathodeTarget;
     s.cathodeVoltage = s.cathodeFilter;
 

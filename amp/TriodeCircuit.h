@@ -28,7 +28,11 @@ public:
         double cathodeFilter = 0.0;
     };
 
-    TriodeCircuit() noexcept { clear(); }
+    TriodeCircuit() noexcept
+    {
+        setSampleRate (44100.0f);
+        clear();
+    }
 
     void setSampleRate (float sampleRateHz) noexcept;
 
@@ -94,8 +98,14 @@ public:
     static constexpr double outputLoadResistor = 1e6;   // ohm, R5
 
 private:
+    static constexpr double plateConductance = 1.0 / plateResistor;
+
     float sampleRateHz = 44100.0f;
     double samplePeriod = static_cast<double> (1.0f / 44100.0f);
+    double gridInputScale = 0.0;
+    double gridStep = 0.0;
+    double outputStep = 0.0;
+    double cathodeStep = 0.0;
     ChannelState leftChannel;
     ChannelState rightChannel;
 };

@@ -131,6 +131,31 @@ TEST (HalvorinPowerAmp2, SwingsSymmetricallyToAbout1Point17)
     EXPECT_NEAR (step[0], 2.0 * 1.1702, 0.003 * 2.0 * 1.1702);
 }
 
+TEST (PowerAmpCurves, MatchTheirDefinitionsAwayFromTheKnee)
+{
+    // h(u) = 1 - exp(-F(u)), F(u) = (u - k) / (1 - exp(-(u - k))) + k / (1 - exp(k)),
+    // straight from its definition; away from u = k it is accurate to about 1e-13
+    auto h = [] (double u, double k) {
+        const double F = (u - k) / (1.0 - std::exp (-(u - k))) + k / (1.0 - std::exp (k));
+        return 1.0 - std::exp (-F);
+    };
+    HalvorinPowerAmp1 single;
+    HalvorinPowerAmp2 pushPull;
+    for (double c = -40.0; c <= 40.0; c += 0.01)
+    {
+        if (std::abs (std::abs (c) - 3.0) > 1e-3)
+        {
+            ASSERT_NEAR (pushPull.transferCurve (c), h (c, 3.0) - h (-c, 3.0), 1e-11) << c;
+        }
+        if (std::abs (c - 0.62) > 1e-3)
+        {
+            ASSERT_NEAR (single.transferCurve (c), h (c, 0.62), 1e-11) << c;
+        }
+    }
+    EXPECT_EQ (single.transferCurve (0.0), 0.0);
+    EXPECT_EQ (pushPull.transferCurve (0.0), 0.0);
+}
+
 TEST (HalvorinPowerAmp2, IsOddSymmetricSampleForSample)
 {
     std::mt19937 random (42u);

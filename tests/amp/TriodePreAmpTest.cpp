@@ -28,6 +28,55 @@ double plateCurrent (double x, double vpk)
     const double drive = x + TriodeCircuit::triodeMu * vpk;
     return g * drive * drive * drive;
 }
+/** The textbook route, step by step: expand the cubic in Vpk, depress it, and
+    take both of Cardano's cube roots as sign(z) exp(ln|z| / 3). The solver must
+    agree with it wherever it is accurate. */
+double textbookSolveTriode (double x, double G, double V0, double mu)
+{
+    auto signedCubeRoot = [] (double z) {
+        return z == 0.0 ? 0.0 : (z < 0.0 ? -1.0 : 1.0) * std::exp (std::log (std::abs (z)) / 3.0);
+    };
+    const double g = 2.276e-12 * std::exp (1.7949425 * x) + 2.263e-15;
+    const double h = g * mu * mu * mu;
+    const double o = 3.0 * g * x * mu * mu;
+    const double m = 3.0 * g * x * x * mu + G;
+    const double k0 = g * x * x * x - G * V0;
+    const double p = (3.0 * h * m - o * o) / (9.0 * h * h);
+    const double q = 2.0 * o * o * o / (27.0 * h * h * h) - m * o / (3.0 * h * h) + k0 / h;
+    const double disc = 4.0 * p * p * p + q * q;
+    const double w = disc >= 0.0 ? 4.0 * std::sqrt (disc) : 0.0;
+    return (signedCubeRoot (-4.0 * q - w) + signedCubeRoot (-4.0 * q + w)) * 0.5 - o / (3.0 * h);
+}
+/** The triode stage written out step by step as the circuit analysis gives it,
+    divisions and all: the production stage must match it to float rounding. */
+struct TextbookTriodeStage
+{
+    using Solver = double (*) (double, double, double, double);
+    Solver solve;
+    double rate, T;
+    double vk = 1.56164, vg = 5.04182e-9, uPrev = 1.13399e-8, vpPrev = 195.891, y = 4.84105e-8, target = 1.5616, filter = 1.5616;
+
+    TextbookTriodeStage (Solver solver, float rateHz) : solve (solver), rate (rateHz), T (static_cast<double> (1.0f / rateHz)) {}
+
+    double process (double u)
+    {
+        const double R2 = 1e5, R3 = 1e6, C1 = static_cast<double> (1e-8f), Rp = 1e5, Rk = 1500.0;
+        const double Ck = static_cast<double> (6e-5f), R5 = 1e6, C3 = static_cast<double> (1e-8f);
+        vg = vg + T * ((u - uPrev) * rate * 2.0 * R3 * C1 - 2.0 * vg) / (2.0 * (R3 + R2) * C1);
+        uPrev = u;
+        const double vgk = vg - vk;
+        const double ig = vgk >= 0.0 ? 0.0002 * vgk * std::sqrt (vgk) : 0.0;
+        const double vpk = solve (vgk, 1.0 / Rp, 300.0 - vk, 10.046435);
+        const double vp = vpk + vk;
+        y = (vp - vpPrev) + y - y * T / (R5 * C3);
+        vpPrev = vp;
+        const double newTarget = ((300.0 - vk - vpk) / Rp + ig) * Rk;
+        filter = filter + (target - filter) * T / (Rk * Ck);
+        target = newTarget;
+        vk = filter;
+        return y;
+    }
+};
 } // namespace
 
 TEST (SoftKneeClip, PassesEverythingUpToTheKneeUnchanged)
@@ -95,17 +144,70 @@ TEST (SolveTriode, ReturnsTheRootOfThePlateLawAcrossTheGridRange)
     }
 }
 
-TEST (SolveTriode, StaysFiniteAndPhysicalWhenTheGridIsDrivenHard)
+TEST (SolveTriode, AgreesWithTheTextbookCardanoWithinFloatRoundingOverTheWorkingRange)
 {
-    // far into grid conduction the terms of Cardano's formula cancel to rounding
-    // noise; the result must still be finite and near the cut-in point x + mu Vpk = 0
     const double G = 1.0 / TriodeCircuit::plateResistor;
-    for (double vgk : { 20.0, 50.0, 91.0, 120.0 })
+    for (double available : { 250.0, 280.0, 300.0 - 1.5616 })
+        for (double vgk = -60.0; vgk <= 15.0; vgk += 0.125)
+        {
+            const double reference = textbookSolveTriode (vgk, G, available, TriodeCircuit::triodeMu);
+            const double vpk = TriodeCircuit::solveTriode (vgk, G, available, TriodeCircuit::triodeMu);
+            // single-precision rounding of the result: 2^-24 relative
+            ASSERT_NEAR (vpk, reference, 6e-8 * std::abs (reference) + 1e-9) << vgk << " " << available;
+        }
+}
+
+TEST (SolveTriode, StaysExactWhenTheGridIsDrivenHard)
+{
+    // deep in grid conduction g is huge and the plate current pins x + mu Vpk just
+    // above 0: Vpk = -x/mu + (G (V0 - Vpk) / g)^(1/3) / mu, the second term tiny.
+    // (Expanding the cubic in Vpk first would leave only rounding noise here.)
+    const double G = 1.0 / TriodeCircuit::plateResistor;
+    const double mu = TriodeCircuit::triodeMu;
+    for (double vgk : { 20.0, 50.0, 91.0, 120.0, 500.0 })
     {
-        const double vpk = TriodeCircuit::solveTriode (vgk, G, 298.0, TriodeCircuit::triodeMu);
+        const double vpk = TriodeCircuit::solveTriode (vgk, G, 298.0, mu);
         ASSERT_TRUE (std::isfinite (vpk)) << vgk;
-        EXPECT_NEAR (vpk, -vgk / TriodeCircuit::triodeMu, 0.5) << vgk;
+        const double g = 2.276e-12 * std::exp (1.7949425 * vgk) + 2.263e-15;
+        double expected = -vgk / mu; // a fixed point, contracting fast since the cube root term is tiny
+        for (int i = 0; i < 20; ++i)
+            expected = -vgk / mu + std::cbrt (G * (298.0 - expected) / g) / mu;
+        EXPECT_NEAR (vpk, expected, 1e-12 * std::abs (expected)) << vgk;
     }
+}
+
+TEST (HalvorinPreAmp41, MatchesTheTextbookCircuitWithinFloatRounding)
+{
+    // Up to the onset of grid current the whole textbook stage applies. Driven into
+    // grid conduction the textbook solver's expanded cubic loses digits (tested
+    // above), so there the reference circuit runs with the exact solver.
+    struct Case { float drive; TextbookTriodeStage::Solver solver; };
+    for (auto c : { Case { 3.0f, &textbookSolveTriode }, Case { 16.0f, &TriodeCircuit::solveTriode } })
+        for (float rateHz : { 44100.0f, 96000.0f })
+        {
+            const int n = static_cast<int> (rateHz) / 2;
+            auto input = bassLike (n, rateHz);
+            for (auto& x : input)
+                x *= c.drive; // 16: peaks of about 10, into the clipper's knee and grid conduction
+
+            Random15::seedShared (4242u);
+            auto preAmp = preparedStage<HalvorinPreAmp41> (rateHz, 0.0f);
+            std::vector<double> output (input.begin(), input.end());
+            preAmp->processMonoBlock (output.data(), n);
+
+            Random15 dither (4242u);
+            TextbookTriodeStage reference (c.solver, rateHz);
+            double largestError = 0.0, peak = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = static_cast<double> (input[static_cast<size_t> (i)]) + static_cast<double> (halvorin::preAmpDither (dither.next()));
+                const double expected = reference.process (TriodeCircuit::softKneeClip (5.0 * x)) * -0.01;
+                largestError = std::max (largestError, std::abs (output[static_cast<size_t> (i)] - expected));
+                peak = std::max (peak, std::abs (expected));
+            }
+            EXPECT_GT (peak, 0.3) << rateHz;
+            EXPECT_LT (largestError, 6e-8 * peak) << c.drive << " " << rateHz; // 2^-24 of the peak: float rounding
+        }
 }
 
 TEST (HalvorinPreAmp41, StartsAtTheQuiescentPointWithoutAThump)
