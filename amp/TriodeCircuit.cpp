@@ -1,6 +1,8 @@
 #include "TriodeCircuit.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace halvorin
 {
@@ -19,6 +21,28 @@ constexpr TriodeCircuit::ChannelState quiescentState {
     1.5616,      // cathode filter
 };
 
+/** Real cube root within a few ulps of std::cbrt, at a fraction of its cost in
+    the sample loop: an exponent-thirding first guess (about 10 %) refined by
+    three Halley steps, each tripling the correct digits. Magnitudes outside
+    1e-200..1e200, where t^3 could leave the double range, go to std::cbrt. */
+double cubeRoot (double z) noexcept
+{
+    const double a = std::abs (z);
+    if (! (a >= 1e-200 && a <= 1e200))
+        return std::cbrt (z);
+
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &a, sizeof bits);
+    bits = bits / 3u + 0x2A9F7893782DA1CEull; // divides the biased exponent by three
+    double t = 0.0;
+    std::memcpy (&t, &bits, sizeof t);
+    for (int step = 0; step < 3; ++step)
+    {
+        const double t3 = t * t * t;
+        t *= (t3 + 2.0 * a) / (2.0 * t3 + a);
+    }
+    return z < 0.0 ? -t : t;
+}
 } // namespace
 
 void TriodeCircuit::setSampleRate (float newSampleRateHz) noexcept
@@ -82,7 +106,7 @@ double TriodeCircuit::solveTriode (double x, double G, double V0, double mu) noe
     // directly and derive the other, one cube root instead of two.
     const double w = 4.0 * std::sqrt (4.0 * p * p * p + q * q);
     const double larger = q > 0.0 ? -4.0 * q - w : -4.0 * q + w;
-    const double root = std::cbrt (larger);
+    const double root = cubeRoot (larger);
     const double t = root != 0.0 ? (root - 4.0 * p / root) * 0.5 : 0.0;
     return t - xOverMu;
 }
