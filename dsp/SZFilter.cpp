@@ -1,6 +1,7 @@
 #include "SZFilter.h"
 
 #include "BilinearTransform.h"
+#include "ScopedDenormalFlush.h"
 
 namespace halvorin
 {
@@ -41,6 +42,9 @@ template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
 template <typename Sample>
 void SZFilter<Order, Structure, Ramp>::runStereo (Sample* left, Sample* right, int numSamples) noexcept
 {
+    // The transposed structure has no flush of its own; for direct form I this
+    // costs at most two control-register writes per block.
+    const ScopedDenormalFlush noDenormals;
     auto state = running;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -57,6 +61,7 @@ template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
 template <typename Sample>
 void SZFilter<Order, Structure, Ramp>::runMono (Sample* samples, int numSamples) noexcept
 {
+    const ScopedDenormalFlush noDenormals;
     auto state = running;
     for (int i = 0; i < numSamples; ++i)
     {

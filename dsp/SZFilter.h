@@ -33,7 +33,10 @@ enum class CoefficientRamp
     noise without redesigning per sample. A design that arrives mid-ramp starts a
     fresh ramp from wherever the coefficients are.
 
-    Until the first design every coefficient is 0, so the filter outputs silence. */
+    Until the first design every coefficient is 0, so the filter outputs silence.
+    clear zeroes the histories and initialise returns to that silent, pending
+    state in every variant (reset does both), so an owner that forwards clear and
+    initialise resets the sixth-order filter as fully as the others. */
 template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
 class SZFilter : public SZBase
 {
@@ -92,7 +95,9 @@ public:
 
     /** Block loops with the per-sample arithmetic, in place and without virtual
         calls; the amp assemblies run their tone stacks through these. Float
-        buffers are widened per sample and the history keeps the double output. */
+        buffers are widened per sample and the history keeps the double output.
+        They flush denormals while they run (ScopedDenormalFlush), which the
+        transposed structure needs in silence; per-sample callers get no flush. */
     void processStereoBlock (double* left, double* right, int numSamples) noexcept;
     void processMonoBlock (double* samples, int numSamples) noexcept;
     void processStereoBlock (float* left, float* right, int numSamples) noexcept;

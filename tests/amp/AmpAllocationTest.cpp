@@ -1,8 +1,9 @@
 // Guards the real-time rule: nothing an amp does on the audio thread may touch the
-// heap. This program replaces the global operator new, so every allocation made
-// while a check is armed is counted, wherever in the call tree it hides.
+// heap. The program replaces the global allocation functions (tests/support), so
+// every allocation made while a count is open is seen, wherever it hides.
 
 #include "AmpTestSignals.h"
+#include "support/AllocationCounter.h"
 
 #include "amp/HalvorinAmp1.h"
 #include "amp/HalvorinAmp2.h"
@@ -10,46 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<bool> countingArmed { false };
-std::atomic<int> allocationsWhileArmed { 0 };
-
-void* countedAllocation (std::size_t size)
-{
-    if (countingArmed.load (std::memory_order_relaxed))
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-/** Counts the allocations made by the calls inside its lifetime. */
-class AllocationCounter final
-{
-public:
-    AllocationCounter()
-    {
-        allocationsWhileArmed = 0;
-        countingArmed = true;
-    }
-    ~AllocationCounter() { countingArmed = false; }
-    int count() const { return allocationsWhileArmed.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 
 namespace
 {
@@ -61,13 +24,6 @@ using AmpTypes = ::testing::Types<halvorin::HalvorinAmp1, halvorin::HalvorinAmp2
 TYPED_TEST_SUITE (AmpOnTheAudioThread, AmpTypes);
 } // namespace
 
-TEST (AllocationCounter, SeesAnAllocation)
-{
-    AllocationCounter counter;
-    auto probe = std::make_unique<std::vector<int>> (100);
-    EXPECT_GE (counter.count(), 2);
-}
-
 TYPED_TEST (AmpOnTheAudioThread, BlockProcessingAndParameterChangesAllocateNothing)
 {
     auto amp = std::make_unique<TypeParam>(); // construction may allocate: it runs off the audio thread
@@ -75,7 +31,7 @@ TYPED_TEST (AmpOnTheAudioThread, BlockProcessingAndParameterChangesAllocateNothi
     auto right = left;
     std::vector<double> leftDouble (left.begin(), left.end()), rightDouble = leftDouble;
 
-    AllocationCounter counter;
+    halvorin::test::ScopedAllocationCount counter;
     // what the processor does on the audio thread: a model switch or a hiq toggle...
     amp->setSampleRate (96000.0f);
     amp->reset();

@@ -1,23 +1,23 @@
 #pragma once
 
+#include "support/SineMeasure.h"
+
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 namespace halvorin::test
 {
 
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 2.0 * pi;
 
 /** Steady-state gain of a linear process at one frequency, measured by running a
     sine through it: process (double* block, int numSamples) works in place and is
-    fed in blocks of 256 so that block loops are exercised as the amps use them.
+    fed in blocks of 256, so that block loops are exercised as the amps use them.
 
-    The filters are allowed settleSeconds to forget their start; input and output
-    are then both projected onto the test frequency under a Hann window, which keeps
-    leakage from the window edges out of the ratio. The window spans at least ten
-    periods so that low frequencies are resolved too. */
+    The process is allowed settleSeconds to forget its start; the amplitudes of
+    input and output are then taken over the same stretch of at least
+    measureSeconds and ten periods (so that low frequencies are resolved too). */
 template <typename ProcessBlock>
 double measuredGainDb (ProcessBlock&& process, double frequencyHz, double sampleRateHz, double settleSeconds = 0.25,
                        double measureSeconds = 0.1)
@@ -35,16 +35,9 @@ double measuredGainDb (ProcessBlock&& process, double frequencyHz, double sample
     for (int start = 0; start < total; start += blockSize)
         process (output.data() + start, std::min (blockSize, total - start));
 
-    std::complex<double> in, out;
-    for (int i = 0; i < measureSamples; ++i)
-    {
-        const int n = settleSamples + i;
-        const double window = 0.5 - 0.5 * std::cos (twoPi * i / measureSamples);
-        const auto rotation = std::polar (window, -twoPi * frequencyHz * n / sampleRateHz);
-        in += input[static_cast<size_t> (n)] * rotation;
-        out += output[static_cast<size_t> (n)] * rotation;
-    }
-    return 20.0 * std::log10 (std::abs (out) / std::abs (in));
+    const std::vector<double> inputTail (input.begin() + settleSamples, input.end());
+    const std::vector<double> outputTail (output.begin() + settleSamples, output.end());
+    return 20.0 * std::log10 (amplitudeAt (outputTail, frequencyHz, sampleRateHz) / amplitudeAt (inputTail, frequencyHz, sampleRateHz));
 }
 
 /** Log-spaced frequencies from lowHz to highHz, pointsPerOctave per octave. */

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -357,6 +358,40 @@ namespace
             ASSERT_EQ (floatLeft[i], static_cast<float> (expectedLeft[i])) << i;
             ASSERT_EQ (floatRight[i], static_cast<float> (expectedRight[i])) << i;
         }
+    }
+
+
+    TYPED_TEST (SZBaseVariant, DecaysIntoSilenceWithoutEverProducingDenormals)
+    {
+        constexpr int order = TestFixture::filterOrder;
+        this->prepare (48000.0f);
+        // slow poles ring longest: 20 Hz and up
+        std::array<double, order> poles {};
+        for (int k = 0; k < order; ++k)
+            poles[static_cast<size_t> (k)] = 20.0 * (k + 1);
+        const auto p = polynomialWithPolesAt<order> (poles);
+        auto lowPass = decltype (p) {};
+        lowPass[0] = p[0];
+        this->design (p, lowPass);
+
+        std::vector<double> left (4800, 0.0), right (4800, 0.0);
+        left[0] = 1.0;
+        right[0] = -1.0;
+        int denormals = 0;
+        for (int block = 0; block < 400; ++block) // 40 s
+        {
+            this->filter.processStereoBlock (left.data(), right.data(), 4800);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                denormals += std::fpclassify (left[i]) == FP_SUBNORMAL;
+                denormals += std::fpclassify (right[i]) == FP_SUBNORMAL;
+            }
+            std::fill (left.begin(), left.end(), 0.0);
+            std::fill (right.begin(), right.end(), 0.0);
+        }
+        // Direct form I may keep a constant residue near 1e-30 (its flush works in
+        // steps of 1.5e-36, and slow poles hold such a step): tiny but normal.
+        EXPECT_EQ (denormals, 0);
     }
 
 } // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "FxBlockOperations.h"
+#include "OnOffCrossfade.h"
+
+#include <array>
+
+namespace halvorin
+{
+
+/** The output limiter: a look-ahead peak limiter with its threshold at full scale
+    and an output ceiling of -0.1 dB. The signal is delayed by W - 1 samples (W by
+    rate band, 22 at 44.1 kHz); the gain envelope is built from the undelayed peaks,
+    so it has risen by the time a peak leaves the delay. Both channels share one
+    gain. Parameter 0 switches it, with the 25 ms on/off crossfade.
+
+    Switching on through update runs initialise and clear; the owner calls update
+    between blocks, never while a block is being processed. */
+class HalvorinLimiter3 final : public FxBlockOperations<HalvorinLimiter3>
+{
+public:
+    static constexpr int ringSize = 128; // indexed modulo 128; W is at most 96
+
+    HalvorinLimiter3();
+
+    void setSampleRate (float newSampleRateHz) override;
+    void reset() override;
+    void clear() override;
+    void initialise() override;
+    void update() override;
+
+    /** Index 0 only; any other index is ignored. */
+    void setParameter (int index, float value) override;
+
+
+    /** The look-ahead window W for a sample rate. */
+    static int windowSamplesForRate (float sampleRateHz) noexcept;
+
+    int getWindowSamples() const noexcept { return windowSamples; }
+    double getCeiling() const noexcept { return ceiling; }
+    double getAttackCoefficient() const noexcept { return attackCoefficient; }
+    double getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+    double getLookAheadFactor() const noexcept { return lookAheadFactor; }
+    bool isActive() const noexcept { return crossfade.isActive(); }
+
+private:
+    static constexpr int ringMask = ringSize - 1;
+    static constexpr int initialFadeSamples = 220;
+    static constexpr int rescanHoldAge = 255;
+
+    /** Stores the peak of the newest sample pair and returns the gain for the
+        sample pair leaving the delay. */
+    double gainForPeak (double peak) noexcept;
+
+    friend class FxBlockOperations<HalvorinLimiter3>;
+    template <typename Sample>
+    void runStereo (Sample* left, Sample* right, int numSamples) noexcept;
+    template <typename Sample>
+    void runMono (Sample* samples, int numSamples) noexcept;
+
+    OnOffCrossfade crossfade { initialFadeSamples };
+
+    std::array<double, ringSize> delayLeft {};
+    std::array<double, ringSize> delayRight {};
+    std::array<double, ringSize> envelope {};
+    std::array<double, ringSize> peaks {};
+    int position = 0;
+    int holdAge = rescanHoldAge;
+    int windowSamples = 22;
+
+    double ceiling = 1.0;
+    double attackCoefficient = 0.0;
+    double releaseCoefficient = 0.0;
+    double average = 0.0;
+    double lookAheadFactor = 0.0;
+    double overFreshShare = 1.0;    // 1 / (1 - lookAheadFactor)
+    double overWindowSamples = 1.0; // 1 / W
+};
+
+// compiled once in HalvorinLimiter3.cpp, where the run templates are defined
+extern template class FxBlockOperations<HalvorinLimiter3>;
+
+} // namespace halvorin
