@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 using halvorin::AmpAssembly;
