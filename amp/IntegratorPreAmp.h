@@ -1,0 +1,147 @@
+#pragma once
+
+#include "FxModule.h"
+#include "PreAmpDither.h"
+#include "Random15.h"
+#include "dsp/HalvorinGain1.h"
+
+#include <cmath>
+
+namespace halvorin
+{
+
+/** What the two tanh preamps share: the gain circuit (parameter 0 is its gain
+    position) into a tanh-saturated one-pole integrator, then a fixed output filter.
+
+    The integrator s += (tanh(drive v) - tanh(c s)) k is, for small signals, an
+    impulse-invariant one-pole low-pass at the derived stage's corner with a DC
+    gain of 1/c; large signals saturate both the input and the feedback.
+
+    The derived class supplies: dithered, inputScale, inputDrive,
+    integratorCornerHz and outputScale. */
+template <typename Derived, typename OutputFilter>
+class IntegratorPreAmp : public FxModule<Derived>
+{
+public:
+    static constexpr double inverseFeedbackScale = 9999.50002499875; // 1 / c
+    static constexpr double feedbackScale = 1.00005e-4;              // c
+    static constexpr double integratorOutputScale = 9.55e-5;          // d
+
+    /** The integrator's rate k at a sample rate: (1 - exp(-2 pi fc / rate)) / c. */
+    static double integratorRateFor (float sampleRateHz) noexcept
+    {
+        constexpr double twoPi = 6.283185307179586;
+        return (1.0 - std::exp (-twoPi * Derived::integratorCornerHz / static_cast<double> (sampleRateHz))) * inverseFeedbackScale;
+    }
+
+    void setSampleRate (float newSampleRateHz) override
+    {
+        FxModule<Derived>::setSampleRate (newSampleRateHz);
+        integratorRate = integratorRateFor (newSampleRateHz);
+        gainCircuit.setSampleRate (newSampleRateHz);
+        outputFilter.setSampleRate (newSampleRateHz);
+        outputFilter.update();
+    }
+
+    void clear() override
+    {
+        leftChannel = {};
+        rightChannel = {};
+        gainCircuit.clear();
+        outputFilter.clear();
+    }
+
+    void initialise() override
+    {
+        gainCircuit.initialise();
+        outputFilter.initialise();
+    }
+
+    /** The output filter is fixed; redesigning it changes nothing, so one update serves both. */
+    void update() override
+    {
+        outputFilter.update();
+        gainCircuit.update();
+    }
+
+    void setParameter (int index, float value) override
+    {
+        if (index != 0)
+            return;
+        FxModule<Derived>::setParameter (index, value);
+        gainCircuit.setGain (value);
+    }
+
+    double getIntegratorRate() const noexcept { return integratorRate; }
+
+    template <typename Sample>
+    void processStereo (Sample* left, Sample* right, int numSamples) noexcept
+    {
+        auto noise = Derived::dithered ? Random15::takeShared (2 * numSamples) : Random15 (0u);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = static_cast<double> (left[i]);
+            double r = static_cast<double> (right[i]);
+            if constexpr (Derived::dithered)
+            {
+                l += static_cast<double> (preAmpDither (noise.next()));
+                r += static_cast<double> (preAmpDither (noise.next()));
+            }
+            l *= Derived::inputScale;
+            r *= Derived::inputScale;
+            gainCircuit.processStereoSample (l, r);
+            l = integrate (l, leftChannel);
+            r = integrate (r, rightChannel);
+            outputFilter.processStereoSample (l, r);
+            left[i] = static_cast<Sample> (l * Derived::outputScale);
+            right[i] = static_cast<Sample> (r * Derived::outputScale);
+        }
+    }
+
+    template <typename Sample>
+    void processMono (Sample* samples, int numSamples) noexcept
+    {
+        auto noise = Derived::dithered ? Random15::takeShared (numSamples) : Random15 (0u);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double x = static_cast<double> (samples[i]);
+            if constexpr (Derived::dithered)
+                x += static_cast<double> (preAmpDither (noise.next()));
+            x *= Derived::inputScale;
+            gainCircuit.processMonoSample (x);
+            x = integrate (x, leftChannel);
+            outputFilter.processMonoSample (x);
+            samples[i] = static_cast<Sample> (x * Derived::outputScale);
+        }
+    }
+
+protected:
+    explicit IntegratorPreAmp (const char* displayName) : FxModule<Derived> (displayName, 1)
+    {
+        IntegratorPreAmp::clear();
+        IntegratorPreAmp::initialise();
+    }
+
+private:
+    struct Channel
+    {
+        double state = 0.0;    // s
+        double feedback = 0.0; // tanh(c s) of the previous sample
+    };
+
+    double integrate (double v, Channel& channel) const noexcept
+    {
+        const double t = std::tanh (Derived::inputDrive * v);
+        channel.state = (t - channel.feedback) * integratorRate + channel.state;
+        channel.feedback = 1.0 - 2.0 / (std::exp (2.0 * feedbackScale * channel.state) + 1.0);
+        return integratorOutputScale * channel.state;
+    }
+
+    double integratorRate = integratorRateFor (44100.0f);
+    Channel leftChannel;
+    Channel rightChannel;
+    HalvorinGain1 gainCircuit;
+    OutputFilter outputFilter;
+};
+
+} // namespace halvorin

@@ -1,0 +1,32 @@
+#include "PowerAmpCircuit.h"
+
+namespace halvorin
+{
+
+void PowerAmpCircuit::setSampleRate (float sampleRateHz) noexcept
+{
+    feedbackLowPass.setSampleRate (sampleRateHz);
+    outputHighPass.setSampleRate (sampleRateHz);
+    volume.setSampleRate (sampleRateHz);
+    volume.update();
+}
+
+void PowerAmpCircuit::clear() noexcept
+{
+    feedbackLeft = 0.0;
+    feedbackRight = 0.0;
+    feedbackLowPass.clear();
+    outputHighPass.clear();
+    volume.clear();
+}
+
+void PowerAmpCircuit::initialise() noexcept
+{
+    feedbackLowPass.initialise();
+    outputHighPass.initialise();
+    volume.initialise();
+    feedbackLowPass.setCutoff (feedbackCutoffHz);
+    outputHighPass.setCutoff (outputCutoffHz);
+}
+
+} // namespace halvorin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FxModule.h"
+#include "PowerAmpCircuit.h"
+
+namespace halvorin
+{
+
+/** The FxBase face of a power-amp stage: parameter 0 is the master volume; the
+    derived class names the stage and supplies inputGain and transferCurve(c). */
+template <typename Derived>
+class PowerAmpStage : public FxModule<Derived>
+{
+public:
+    void setSampleRate (float newSampleRateHz) override
+    {
+        FxModule<Derived>::setSampleRate (newSampleRateHz);
+        // the filters follow the new rate in initialise: owners reset after a rate change
+        circuit.setSampleRate (newSampleRateHz);
+    }
+
+    void clear() override { circuit.clear(); }
+    void initialise() override { circuit.initialise(); }
+    void update() override { circuit.update(); }
+
+    void setParameter (int index, float value) override
+    {
+        if (index != 0)
+            return;
+        FxModule<Derived>::setParameter (index, value);
+        circuit.setVolume (value);
+    }
+
+    template <typename Sample>
+    void processStereo (Sample* left, Sample* right, int numSamples) noexcept
+    {
+        circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (double c) { return self().transferCurve (c); });
+    }
+
+    template <typename Sample>
+    void processMono (Sample* samples, int numSamples) noexcept
+    {
+        circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().transferCurve (c); });
+    }
+
+protected:
+    explicit PowerAmpStage (const char* displayName) : FxModule<Derived> (displayName, 1) {}
+
+private:
+    const Derived& self() const noexcept { return static_cast<const Derived&> (*this); }
+
+    PowerAmpCircuit circuit;
+};
+
+} // namespace halvorin

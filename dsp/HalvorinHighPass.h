@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TrapezoidalOnePole.h"
+
+namespace halvorin
+{
+
+/** One-pole high-pass (the power amp's output filter). */
+class HalvorinHighPass final : public TrapezoidalOnePole
+{
+public:
+    void processStereoSample (double& left, double& right) override
+    {
+        left -= lowPassStep (left, leftState);
+        right -= lowPassStep (right, rightState);
+    }
+
+    void processMonoSample (double& sample) override { sample -= lowPassStep (sample, leftState); }
+};
+
+} // namespace halvorin
