@@ -1,5 +1,6 @@
 #include "HalvorinBassAmpAudioProcessor.h"
 
+#include "amp/Random15.h"
 #include "dsp/RateBand.h"
 #include "editor/HalvorinBassAmpAudioProcessorEditor.h"
 
@@ -70,6 +71,8 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
         addParameter (parameter.release());
     }
 
+    // the preamps' dither draws from one process-wide generator
+    Random15::seedSharedFromClock();
     startTimer (timerPeriodMs);
 }
 
@@ -298,15 +301,90 @@ void HalvorinBassAmpAudioProcessor::releaseResources()
 
 void HalvorinBassAmpAudioProcessor::setAmpRate (bool oversampled)
 {
-    // the three amp assemblies run at the host rate, or at twice it when oversampled
-    juce::ignoreUnused (oversampled);
+    const auto ampRateHz = static_cast<float> (oversampled ? 2.0 * sampleRateHz : sampleRateHz);
+    valveAmp.setSampleRate (ampRateHz);
+    fetAmp.setSampleRate (ampRateHz);
+    driveAmp.setSampleRate (ampRateHz);
 }
+
+AmpAssembly* HalvorinBassAmpAudioProcessor::assemblyFor (AmpModel model) noexcept
+{
+    switch (model)
+    {
+        case amp1: return &valveAmp;
+        case amp2: return &fetAmp;
+        case amp3: return &driveAmp;
+        default: return nullptr;
+    }
+}
+
+namespace
+{
+/** The value an amp assembly receives for a plug-in parameter: switches as 0 or 1. */
+float ampValueFor (int index, float value) noexcept
+{
+    return parameterTable()[static_cast<size_t> (index)].kind == ParameterKind::switchOnOff ? switchValue (value) : value;
+}
+} // namespace
 
 void HalvorinBassAmpAudioProcessor::pushAmpSettings (AmpModel model)
 {
-    juce::ignoreUnused (model); // an amp assembly is reset, given all 13 amp values and updated here
+    // a model is reset and given every value before it is heard again
+    if (auto* amp = assemblyFor (model))
+    {
+        amp->reset();
+        for (int i = ampGain; i <= ampVol; ++i)
+            amp->setParameter (i - ampGain, ampValueFor (i, current (i)));
+        amp->update();
+    }
     for (int i = ampOn; i <= ampVol; ++i)
         apply (i);
+}
+
+void HalvorinBassAmpAudioProcessor::applyPendingAmpValues()
+{
+    auto* running = assemblyFor (runningAmp);
+    if (running == nullptr)
+        return;
+
+    // A change during a model crossfade also reaches the model fading in, which
+    // already has its settings: otherwise it would be lost once the value is applied.
+    auto* incoming = ampFading && incomingAmp != runningAmp ? assemblyFor (incomingAmp) : nullptr;
+
+    auto write = [&] (int index) {
+        apply (index);
+        const float value = ampValueFor (index, applied (index));
+        running->setParameter (index - ampGain, value);
+        if (incoming != nullptr)
+            incoming->setParameter (index - ampGain, value);
+    };
+    auto update = [&] (int index) {
+        running->updateParameter (index - ampGain);
+        if (incoming != nullptr)
+            incoming->updateParameter (index - ampGain);
+    };
+
+    for (int index : { (int) ampGain, (int) ampCompOn, (int) ampComp, (int) ampContour, (int) ampVol })
+    {
+        if (isPending (index))
+        {
+            write (index);
+            update (index);
+        }
+    }
+
+    // values that feed one member move together, with one update
+    constexpr std::pair<int, int> pairs[] = { { ampLowBoostOn, ampHighBoostOn }, { ampLow, ampHigh },
+                                              { ampMidLowFreq, ampMidLow }, { ampMidHighFreq, ampMidHigh } };
+    for (auto [first, second] : pairs)
+    {
+        if (isPending (first) || isPending (second))
+        {
+            write (first);
+            write (second);
+            update (first);
+        }
+    }
 }
 
 void HalvorinBassAmpAudioProcessor::applyAllSettings()
@@ -538,16 +616,63 @@ void HalvorinBassAmpAudioProcessor::processNoiseGate (float* left, float* right,
 void HalvorinBassAmpAudioProcessor::runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,
                                             OversamplingFilter& upSampler, OversamplingFilter& downSampler)
 {
-    // the amp assemblies join here, at the host rate or through the oversampling filters
-    juce::ignoreUnused (model, left, right, numSamples, stereo, upSampler, downSampler);
+    auto* amp = assemblyFor (model);
+    if (amp == nullptr)
+        return;
+
+    if (applied (hiq) <= 0.0f)
+    {
+        if (stereo)
+            amp->processStereoBlock (left, right, numSamples);
+        else
+            amp->processMonoBlock (left, numSamples);
+        return;
+    }
+
+    // twice the rate: each sample becomes 2x then 0 through the image filter; on the
+    // way down the filter sees both samples of a pair and the first is kept
+    float* upLeft = oversampledLeft.get();
+    float* upRight = oversampledRight.get();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        upLeft[2 * i] = static_cast<float> (upSampler.processLeft (2.0 * left[i]));
+        upLeft[2 * i + 1] = static_cast<float> (upSampler.processLeft (0.0));
+    }
+    if (stereo)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            upRight[2 * i] = static_cast<float> (upSampler.processRight (2.0 * right[i]));
+            upRight[2 * i + 1] = static_cast<float> (upSampler.processRight (0.0));
+        }
+        amp->processStereoBlock (upLeft, upRight, 2 * numSamples);
+    }
+    else
+    {
+        amp->processMonoBlock (upLeft, 2 * numSamples);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = static_cast<float> (downSampler.processLeft (upLeft[2 * i]));
+        downSampler.processLeft (upLeft[2 * i + 1]);
+    }
+    if (stereo)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            right[i] = static_cast<float> (downSampler.processRight (upRight[2 * i]));
+            downSampler.processRight (upRight[2 * i + 1]);
+        }
+    }
 }
 
 void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right, int numSamples, bool stereo, bool stereoOut)
 {
-    const bool oversampled = current (hiq) > 0.0f;
     if (isPending (hiq))
     {
         apply (hiq);
+        const bool oversampled = applied (hiq) > 0.0f;
         if (oversampled)
             for (auto& filter : oversamplingFilters)
                 filter.clear();
@@ -559,6 +684,7 @@ void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right
     std::copy (left, left + numSamples, ampInputLeft.get());
     std::copy (stereoOut ? right : left, (stereoOut ? right : left) + numSamples, ampInputRight.get());
 
+    applyPendingAmpValues();
     if (runningAmp != noAmp)
         runAmp (runningAmp, left, right, numSamples, stereo, oversamplingFilters[0], oversamplingFilters[1]);
 

@@ -4,6 +4,9 @@
 #include "Parameters.h"
 #include "PresetSlot.h"
 
+#include "amp/HalvorinAmp1.h"
+#include "amp/HalvorinAmp2.h"
+#include "amp/HalvorinAmp3.h"
 #include "amp/HalvorinNoiseGate2.h"
 #include "cabinet/HalvorinCabinet.h"
 #include "cabinet/IRLoader2.h"
@@ -145,6 +148,8 @@ private:
     void loadUserImpulseResponse (const juce::String& path);
     void writeCabinetParameter (int index);
     void pushAmpSettings (AmpModel model);
+    AmpAssembly* assemblyFor (AmpModel model) noexcept;
+    void applyPendingAmpValues();
     void setAmpRate (bool oversampled);
 
     void processSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels);
@@ -184,6 +189,10 @@ private:
 
     std::unique_ptr<float[]> ampInputLeft, ampInputRight, oversampledLeft, oversampledRight;
     int workBufferSamples = 0;
+
+    HalvorinAmp1 valveAmp;
+    HalvorinAmp2 fetAmp;
+    HalvorinAmp3 driveAmp;
 
     AmpModel runningAmp = noAmp;
     AmpModel incomingAmp = noAmp;
