@@ -101,3 +101,36 @@ TEST (ProcessorThreads, LimiterSwitchFromAnotherThreadIsTakenAtTheNextBlock)
     processor->processBlock (buffer, midi);
     EXPECT_EQ (processor->getAppliedValue (limOn), 1.0f);
 }
+
+// Two plug-in instances on two audio threads share only the dither's generator.
+TEST (ProcessorThreads, TwoInstancesProcessOnTwoThreadsAtOnce)
+{
+    auto first = makePreparedProcessor (2, 2, 48000.0, 256);
+    auto second = makePreparedProcessor (1, 2, 44100.0, 128);
+    for (auto* processor : { first.get(), second.get() })
+    {
+        processor->setParameter (hiq, 1.0f);
+        processor->setParameter (ampType, 0.0f); // the triode preamp, which dithers
+    }
+
+    auto run = [] (HalvorinBassAmpAudioProcessor& processor, int block, bool& finite) {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const auto in = sine (block, 98.0, processor.getSampleRate(), 0.5f);
+        finite = true;
+        for (int i = 0; i < 300; ++i)
+        {
+            buffer.copyFrom (0, 0, in.data(), block);
+            buffer.copyFrom (1, 0, in.data(), block);
+            processor.processBlock (buffer, midi);
+            finite = finite && std::isfinite (buffer.getMagnitude (0, block));
+        }
+    };
+    bool firstFinite = false, secondFinite = false;
+    std::thread a ([&] { run (*first, 256, firstFinite); });
+    std::thread b ([&] { run (*second, 128, secondFinite); });
+    a.join();
+    b.join();
+    EXPECT_TRUE (firstFinite);
+    EXPECT_TRUE (secondFinite);
+}

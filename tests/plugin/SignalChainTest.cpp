@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/SineMeasure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -296,4 +297,115 @@ TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
     processor->timerCallback();
     EXPECT_FALSE (processor->isUserIrActive());
     file.deleteFile();
+}
+
+namespace
+{
+/** The processor with only the amp section in the chain (gate, equaliser, cabinet and limiter off). */
+std::unique_ptr<HalvorinBassAmpAudioProcessor> ampOnlyProcessor (int channels, double rateHz, int block, float ampTypeValue, bool oversampled)
+{
+    auto processor = makePreparedProcessor (1, channels, rateHz, block);
+    for (int index : { gateOn, geqOn, cabOnA, cabOnB, limOn })
+        processor->setParameter (index, 0.0f);
+    processor->setParameter (ampType, ampTypeValue);
+    processor->setParameter (hiq, oversampled ? 1.0f : 0.0f);
+    processor->prepareToPlay (rateHz, block);
+    return processor;
+}
+
+std::vector<double> asDouble (const std::vector<float>& signal, size_t from)
+{
+    return std::vector<double> (signal.begin() + static_cast<long> (from), signal.end());
+}
+} // namespace
+
+TEST (SignalChain, AmpOffLeavesTheGateOutputTimesTwoAfterTheFade)
+{
+    auto processor = ampOnlyProcessor (1, 44100.0, 256, 0.5f, false);
+    const auto in = sine (8192, 110.0, 44100.0, 0.25f);
+    process (*processor, { in }, 256);
+
+    processor->setParameter (ampOn, 0.0f);
+    const auto out = process (*processor, { in }, 256);
+    EXPECT_EQ (processor->getRunningAmp(), HalvorinBassAmpAudioProcessor::noAmp);
+    // after 1102 samples (five blocks) only the unprocessed path remains: input gain, x2, output gain
+    for (size_t i = 5 * 256; i < in.size(); ++i)
+        ASSERT_NEAR (out[0][i], in[i] * defaultInputGain * 2.0f * defaultOutputGain, 1e-6f) << i;
+
+    // switching it on again resets the model and fades it in from silence-ready state
+    processor->setParameter (ampOn, 1.0f);
+    const auto back = process (*processor, { in }, 256);
+    EXPECT_EQ (processor->getRunningAmp(), HalvorinBassAmpAudioProcessor::amp2);
+    double difference = 0.0;
+    for (size_t i = 5 * 256; i < in.size(); ++i)
+        difference = std::max (difference, static_cast<double> (std::fabs (back[0][i] - out[0][i])));
+    EXPECT_GT (difference, 1e-3); // the amp is heard again
+}
+
+TEST (SignalChain, TogglingOversamplingResetsTheRunningModelAndDoublesItsRate)
+{
+    // a model restarted from silence gives the same output as a new processor prepared with hiq on
+    const auto in = sine (4096, 82.4, 48000.0, 0.3f);
+    auto toggled = ampOnlyProcessor (1, 48000.0, 256, 0.0f, false);
+    process (*toggled, { in }, 256);
+    toggled->setParameter (hiq, 1.0f);
+    const std::vector<float> silence (256, 0.0f);
+    process (*toggled, { silence }, 256); // the toggle is taken here
+
+    auto fresh = ampOnlyProcessor (1, 48000.0, 256, 0.0f, true);
+    process (*fresh, { silence }, 256);
+
+    const auto toggledOut = process (*toggled, { in }, 256);
+    const auto freshOut = process (*fresh, { in }, 256);
+    // the ×2 before the amp and the oversampling filters restart identically; the dither
+    // draws from a shared generator, so allow its level (well below -100 dBFS)
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_NEAR (toggledOut[0][i], freshOut[0][i], 1e-4f) << i;
+}
+
+TEST (SignalChain, OversamplingPassesALowSineAtUnityAndLowersAliasing)
+{
+    constexpr double rateHz = 44100.0;
+    // clean "Fet" amp at low gain: the oversampled path alone should add no level change
+    auto lowGain = [] (bool oversampled) {
+        auto processor = ampOnlyProcessor (1, rateHz, 512, 0.5f, oversampled);
+        processor->setParameter (ampGain, 0.05f);
+        processor->prepareToPlay (rateHz, 512);
+        return processor;
+    };
+    auto plain = lowGain (false);
+    auto doubled = lowGain (true);
+    const auto low = sine (32768, 100.0, rateHz, 0.05f);
+    const auto plainOut = process (*plain, { low }, 512);
+    const auto doubledOut = process (*doubled, { low }, 512);
+    const double plainDb = 20.0 * std::log10 (amplitudeAt (asDouble (plainOut[0], 16384), 100.0, rateHz));
+    const double doubledDb = 20.0 * std::log10 (amplitudeAt (asDouble (doubledOut[0], 16384), 100.0, rateHz));
+    // the elliptic filters are flat within 0.001 dB there, twice (up and down)
+    EXPECT_NEAR (doubledDb, plainDb, 0.01);
+
+    // a driven high note: its harmonics above the host Nyquist frequency fold back into the
+    // band at the host rate; at twice the rate they are filtered away before they can fold
+    auto driven = [] (bool oversampled) {
+        auto processor = ampOnlyProcessor (1, rateHz, 512, 1.0f, oversampled);
+        processor->setParameter (ampGain, 1.0f);
+        processor->prepareToPlay (rateHz, 512);
+        return processor;
+    };
+    auto drivenPlain = driven (false);
+    auto drivenDoubled = driven (true);
+    constexpr double noteHz = 3300.0;
+    const auto high = sine (32768, noteHz, rateHz, 0.5f);
+    const auto a = asDouble (process (*drivenPlain, { high }, 512)[0], 16384);
+    const auto b = asDouble (process (*drivenDoubled, { high }, 512)[0], 16384);
+    // harmonics 7..13 of 3300 Hz lie above 22050 Hz and fold back to 21 kHz, 17.7 kHz, ...
+    double aliasPlain = 0.0, aliasDoubled = 0.0;
+    for (int harmonic = 7; harmonic <= 13; ++harmonic)
+    {
+        double folded = std::fmod (harmonic * noteHz, rateHz);
+        if (folded > rateHz / 2)
+            folded = rateHz - folded;
+        aliasPlain += std::pow (amplitudeAt (a, folded, rateHz), 2.0);
+        aliasDoubled += std::pow (amplitudeAt (b, folded, rateHz), 2.0);
+    }
+    EXPECT_LT (aliasDoubled, aliasPlain * 0.5) << "aliased power " << aliasDoubled << " with hiq, " << aliasPlain << " without";
 }
