@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -47,6 +48,29 @@ void BM_ProcessBlock (benchmark::State& state)
     }
     halvorin::bench::reportRealTime (state, block, rateHz);
 }
+
+/** Heap taken by one instance after prepareToPlay (the embedded response library is
+    static data and not counted), reported as a counter beside a timed cabinet rebuild. */
+void BM_InstanceMemoryAndCabinetRebuild (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI runtime;
+    const auto before = mallinfo2().uordblks;
+    std::unique_ptr<halvorin::HalvorinBassAmpAudioProcessor> processor (
+        dynamic_cast<halvorin::HalvorinBassAmpAudioProcessor*> (createPluginFilter()));
+    processor->prepareToPlay (48000.0, 256);
+    const auto after = mallinfo2().uordblks;
+
+    float micType = 0.0f;
+    for (auto _ : state)
+    {
+        // each tick changes a microphone, so the timer rebuilds both channels
+        micType = micType > 0.5f ? 0.0f : 1.0f;
+        processor->setParameter (halvorin::micTypeA, micType);
+        processor->timerCallback();
+    }
+    state.counters["instance_heap_MB"] = static_cast<double> (after - before) / (1024.0 * 1024.0);
+}
+BENCHMARK (BM_InstanceMemoryAndCabinetRebuild)->Unit (benchmark::kMillisecond);
 
 // rate, channels, block, hiq
 BENCHMARK (BM_ProcessBlock)

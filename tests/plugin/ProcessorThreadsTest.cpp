@@ -1,7 +1,11 @@
 #include "ProcessorTestSupport.h"
+#include "support/AllocationCounter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -133,4 +137,54 @@ TEST (ProcessorThreads, TwoInstancesProcessOnTwoThreadsAtOnce)
     b.join();
     EXPECT_TRUE (firstFinite);
     EXPECT_TRUE (secondFinite);
+}
+
+// The message thread rebuilds the cabinet and reloads user responses while the
+// audio thread runs: the audio thread still allocates nothing.
+TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThreadAllocate)
+{
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
+    std::array<juce::File, 2> responses;
+    for (size_t r = 0; r < responses.size(); ++r)
+    {
+        responses[r] = juce::File::createTempFile (".wav");
+        juce::AudioBuffer<float> response (static_cast<int> (r) + 1, 512);
+        response.clear();
+        for (int c = 0; c < response.getNumChannels(); ++c)
+            response.setSample (c, 3 * c, 0.8f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (responses[r]), 48000.0, static_cast<unsigned> (response.getNumChannels()), 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    }
+
+    std::atomic<bool> running { true };
+    std::thread messageThread ([&] {
+        for (int tick = 0; running.load(); ++tick)
+        {
+            processor->setParameter (micTypeA, static_cast<float> (tick % 6) / 5.0f);
+            processor->setParameter (cabIrType, static_cast<float> (tick % 2));
+            processor->setIrPath (tick % 3 == 2 ? juce::String() : responses[static_cast<size_t> (tick % 2)].getFullPathName());
+            processor->timerCallback();
+        }
+    });
+
+    long allocations = 0;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto in = sine (256, 55.0, 48000.0, 0.5f);
+    for (int block = 0; block < 600; ++block)
+    {
+        buffer.copyFrom (0, 0, in.data(), 256);
+        buffer.copyFrom (1, 0, in.data(), 256);
+        ScopedAllocationCount count;
+        processor->processBlock (buffer, midi);
+        allocations += count.count();
+    }
+    running = false;
+    messageThread.join();
+    EXPECT_EQ (allocations, 0);
+    for (auto& file : responses)
+        file.deleteFile();
 }

@@ -257,20 +257,28 @@ TEST (SignalChain, ProcessBlockNeverAllocatesInAnyLayoutOrParameterChange)
     }
 }
 
+namespace
+{
+/** A 64-sample stereo WAV response with one impulse per side, in a temporary file. */
+juce::File writeTestResponse (float leftHeight, float rightHeight)
+{
+    const auto file = juce::File::createTempFile (".wav");
+    juce::AudioBuffer<float> response (2, 64);
+    response.clear();
+    response.setSample (0, 0, leftHeight);
+    response.setSample (1, 0, rightHeight);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (response, 0, 64);
+    return file;
+}
+} // namespace
+
 TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
 {
     // a stereo response: a unit impulse on the left, half of one on the right
-    const auto file = juce::File::createTempFile (".wav");
-    {
-        juce::AudioBuffer<float> response (2, 64);
-        response.clear();
-        response.setSample (0, 0, 1.0f);
-        response.setSample (1, 0, 0.5f);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (response, 0, 64);
-    }
+    const auto file = writeTestResponse (1.0f, 0.5f);
 
     auto processor = makePreparedProcessor (1, 2, 48000.0, 256);
     switchModulesOff (*processor);
