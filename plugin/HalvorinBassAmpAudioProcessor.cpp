@@ -1,4 +1,5 @@
 #include "HalvorinBassAmpAudioProcessor.h"
+#include "PresetLibrary.h"
 
 #include "amp/Random15.h"
 #include "dsp/RateBand.h"
@@ -203,12 +204,66 @@ const juce::String HalvorinBassAmpAudioProcessor::getProgramName (int index)
 
     const auto& slot = slots[static_cast<size_t> (index)];
     const auto& reference = slot.presetPath[static_cast<size_t> (slot.activeChannel.load (std::memory_order_relaxed) == PresetSlot::channelB ? 1 : 0)];
-    return juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (reference)).getFileNameWithoutExtension();
+    // joined as text, not resolved: a full path as reference still yields its own name
+    const auto folder = PresetLibrary().getPresetFolder().getFullPathName();
+    return juce::File (folder + juce::File::getSeparatorString() + reference).getFileNameWithoutExtension();
 }
 
-void HalvorinBassAmpAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void HalvorinBassAmpAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createPatch (PatchKind::hostState), destData);
+}
 
-void HalvorinBassAmpAudioProcessor::setStateInformation (const void*, int) {}
+void HalvorinBassAmpAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // hardened counterpart of getXmlFromBinary (see readHostStateBytes); the result is not the host's business
+    loadPatch (readHostStateBytes (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0), PatchKind::hostState);
+}
+
+std::unique_ptr<juce::XmlElement> HalvorinBassAmpAudioProcessor::createPatch (PatchKind kind) const
+{
+    if (kind == PatchKind::hostState)
+        return createHostStatePatch (captureHostState (slots, activePreset.load (std::memory_order_relaxed)));
+    return createPresetPatch (captureChannel (currentSlot().active()));
+}
+
+int HalvorinBassAmpAudioProcessor::loadPatch (std::unique_ptr<juce::XmlElement> document, PatchKind kind)
+{
+    if (kind == PatchKind::hostState)
+    {
+        if (document == nullptr)
+            return patchNotLoaded;
+        // read into a copy, so a document is taken whole; the program change then applies it
+        auto state = captureHostState (slots, getCurrentProgram());
+        if (readHostStatePatch (*document, state))
+        {
+            restoreSlots (state, slots);
+            setCurrentProgram (state.activePreset);
+        }
+        return patchHostStateRead;
+    }
+
+    const auto changes = readPresetPatch (document.get());
+    if (changes.result == patchNotLoaded || changes.result == patchFromOtherProduct)
+        return changes.result;
+
+    for (const auto& [index, value] : changes.values)
+        setParameterNotifyingHost (index, value);
+    if (changes.irPath.has_value())
+    {
+        setIrPath (*changes.irPath);
+        refresh.parametersChanged.store (true, std::memory_order_relaxed);
+        refresh.irPathChanged.store (true, std::memory_order_relaxed);
+    }
+    if (changes.turnsResampleOff)
+        setParameterNotifyingHost (autoResample, 0.0f);
+    return changes.result;
+}
+
+bool HalvorinBassAmpAudioProcessor::differsFromPatch (std::unique_ptr<juce::XmlElement> document) const
+{
+    return document != nullptr && presetPatchDiffers (*document, captureChannel (currentSlot().active()));
+}
 
 //==============================================================================
 int HalvorinBassAmpAudioProcessor::getActiveChannel() const noexcept
@@ -236,6 +291,30 @@ juce::String HalvorinBassAmpAudioProcessor::getIrPath (int channel) const
 }
 
 void HalvorinBassAmpAudioProcessor::setIrPath (const juce::String& path) { currentSlot().active().irPath = path; }
+
+void HalvorinBassAmpAudioProcessor::selectChannel (int channel)
+{
+    if (channel != PresetSlot::channelA && channel != PresetSlot::channelB)
+        return;
+
+    currentSlot().activeChannel.store (channel, std::memory_order_relaxed);
+    // getParameter now reads the newly active channel
+    for (int i = 0; i < numParameters; ++i)
+        setParameterNotifyingHost (i, getParameter (i));
+
+    refresh.presetNameChanged.store (true, std::memory_order_relaxed);
+    refresh.parametersChanged.store (true, std::memory_order_relaxed);
+    updateHostDisplay();
+}
+
+void HalvorinBassAmpAudioProcessor::copyChannel (int from, int to)
+{
+    const auto isChannel = [] (int c) { return c == PresetSlot::channelA || c == PresetSlot::channelB; };
+    if (! isChannel (from) || ! isChannel (to) || from == to)
+        return;
+    auto& slot = currentSlot();
+    slot.channels[static_cast<size_t> (to)].copyFrom (slot.channels[static_cast<size_t> (from)]);
+}
 
 //==============================================================================
 HalvorinBassAmpAudioProcessor::AmpModel HalvorinBassAmpAudioProcessor::ampModelFor (float ampOnValue, float ampTypeValue) noexcept

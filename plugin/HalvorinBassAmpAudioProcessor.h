@@ -2,6 +2,7 @@
 
 #include "GainRamp.h"
 #include "Parameters.h"
+#include "PatchDocument.h"
 #include "PresetSlot.h"
 
 #include "amp/HalvorinAmp1.h"
@@ -110,6 +111,18 @@ public:
     juce::String getIrPath (int channel) const;
     void setIrPath (const juce::String& path);
     int getActiveChannel() const noexcept;
+
+    /** The A/B switch: applies every value of the channel and tells the host. */
+    void selectChannel (int channel);
+    /** Copies the values and the impulse-response path; nothing is applied. */
+    void copyChannel (int from, int to);
+
+    //==============================================================================
+    // The patch document: the host state (every slot) or a preset (the active channel).
+    // loadPatch and differsFromPatch take the document over; loadPatch returns a PatchResult.
+    std::unique_ptr<juce::XmlElement> createPatch (PatchKind kind) const;
+    int loadPatch (std::unique_ptr<juce::XmlElement> document, PatchKind kind);
+    bool differsFromPatch (std::unique_ptr<juce::XmlElement> document) const;
 
     bool isCabinetViewOpen() const noexcept { return cabinetViewOpen.load (std::memory_order_relaxed); }
     void setCabinetViewOpen (bool open) noexcept { cabinetViewOpen.store (open, std::memory_order_relaxed); }

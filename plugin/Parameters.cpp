@@ -125,7 +125,8 @@ int choicePosition (int index, float value) noexcept
 std::string formatTwoDecimals (float value)
 {
     const double magnitude = std::fabs (static_cast<double> (value));
-    if (! std::isfinite (magnitude))
+    // beyond what a long long holds in hundredths (a host or a restored state may send anything)
+    if (! (magnitude < 1.0e15))
         return formatGeneral (static_cast<double> (value));
 
     const auto hundredths = static_cast<long long> (std::floor (magnitude * 100.0 + 0.5));

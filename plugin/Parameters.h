@@ -52,13 +52,24 @@ int parameterIndexForId (const std::string& id) noexcept;
 /** Switches sent to modules: 1 for any value above 0, else 0 (negative values give -0 or below). */
 inline float switchValue (float value) noexcept { return std::ceil (value); }
 
+/** A choice position as an int. Restored state and hosts may hand over any float;
+    one that no int holds (or NaN) would make the conversion undefined, so it
+    saturates (NaN reads as the first position). */
+inline int saturatedPosition (float position) noexcept
+{
+    constexpr float limit = 1.0e9f;
+    if (! (position > -limit))
+        return position != position ? 0 : -static_cast<int> (limit);
+    return position < limit ? static_cast<int> (position) : static_cast<int> (limit);
+}
+
 /** Choice position by ceil(N v), evaluated in single precision like the text. */
 inline int choicePositionCeil (float value, int divisions) noexcept
 {
-    return static_cast<int> (std::ceil (static_cast<float> (divisions) * value));
+    return saturatedPosition (std::ceil (static_cast<float> (divisions) * value));
 }
 
-inline int choicePositionFloor2 (float value) noexcept { return static_cast<int> (std::floor (2.0f * value)); }
+inline int choicePositionFloor2 (float value) noexcept { return saturatedPosition (std::floor (2.0f * value)); }
 
 /** The encoded choice position of any choice parameter. */
 int choicePosition (int index, float value) noexcept;

@@ -185,6 +185,29 @@ TEST (VST3Host, DefaultSettingsGiveTheSameSamplesAsTheRenderer)
     folder.deleteRecursively();
 }
 
+TEST (VST3Host, StateSavedByTheHostRestoresTheSettingsInANewInstance)
+{
+    auto plugin = loadPlugin (48000.0, 256, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+    plugin->setCurrentProgram (4);
+    parameterNamed (*plugin, "ampGain")->setValueNotifyingHost (0.8125f);
+    parameterNamed (*plugin, "micTypeA")->setValueNotifyingHost (0.8f);
+    parameterNamed (*plugin, "gateOn")->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = loadPlugin (48000.0, 256, 2, 2);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    // the document carries five decimals and choice positions
+    EXPECT_NEAR (parameterNamed (*restored, "ampGain")->getValue(), 0.8125f, 1e-5f);
+    EXPECT_NEAR (parameterNamed (*restored, "micTypeA")->getValue(), 0.8f, 1e-6f);
+    EXPECT_EQ (parameterNamed (*restored, "micTypeA")->getCurrentValueAsText(), "Condenser");
+    EXPECT_EQ (parameterNamed (*restored, "gateOn")->getValue(), 1.0f);
+    EXPECT_EQ (restored->getProgramName (4), "Classic Jbass");
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -92,4 +93,22 @@ TEST (ParameterTable, ChoiceRulesRoundUpExceptTheAmpModel)
     EXPECT_EQ (choicePositionFloor2 (1.0f), 2);
     EXPECT_EQ (switchValue (0.001f), 1.0f);
     EXPECT_EQ (switchValue (0.0f), 0.0f);
+}
+
+// Hosts and restored states may hand over any float; positions and texts of values
+// no integer can hold must come out defined (UBSan checks the conversions).
+TEST (ParameterTable, ValuesBeyondAnyIntegerGiveSaturatedPositionsAndPrintableTexts)
+{
+    const float huge = 3.0e38f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (choicePositionCeil (huge, 3), 1000000000);
+    EXPECT_EQ (choicePositionCeil (-huge, 5), -1000000000);
+    EXPECT_EQ (choicePositionFloor2 (std::numeric_limits<float>::infinity()), 1000000000);
+    EXPECT_EQ (choicePositionCeil (nan, 3), 0);
+    EXPECT_EQ (choicePositionFloor2 (nan), 0);
+
+    EXPECT_EQ (parameterValueText (inChannel, huge), "Stereo");
+    EXPECT_EQ (parameterValueText (ampType, -huge), "Valve");
+    EXPECT_EQ (formatTwoDecimals (huge), formatGeneral (static_cast<double> (huge)));
+    EXPECT_EQ (parameterValueText (inputVol, 1.0e20f), "1e+21");
 }

@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 
 #include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/PresetLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -114,7 +115,24 @@ int main (int argc, char* argv[])
         return fail ("the processor refused the channel layout");
 
     if (! options.presetPath.empty())
-        return fail ("--preset is not supported by this build");
+    {
+        // the preset first, so --set can adjust it
+        const auto presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.presetPath));
+        const auto presetName = "'" + juce::String (options.presetPath) + "'";
+        switch (halvorin::PresetLibrary::loadPreset (*amp, presetFile))
+        {
+            case halvorin::patchLoaded: break;
+            case halvorin::patchFromNewerVersion:
+                std::fprintf (stderr, "halvorin-render: warning: preset %s was made by a newer version; "
+                                      "settings it names that this version lacks are left out\n",
+                              presetName.toRawUTF8());
+                break;
+            case halvorin::patchFromOtherProduct: return fail ("preset " + presetName + " belongs to another product");
+            default:
+                return fail ("cannot load preset " + presetName
+                             + (presetFile.existsAsFile() ? ": not a preset document" : ": no such file"));
+        }
+    }
 
     for (const auto& [index, value] : options.settings)
         amp->setParameter (index, value);
