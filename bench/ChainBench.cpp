@@ -20,6 +20,7 @@ void BM_ProcessBlock (benchmark::State& state)
     const int channels = static_cast<int> (state.range (1));
     const int block = static_cast<int> (state.range (2));
     const bool oversampled = state.range (3) != 0;
+    const bool stereoMode = state.range (4) != 0;
 
     juce::ScopedJuceInitialiser_GUI runtime;
     std::unique_ptr<halvorin::HalvorinBassAmpAudioProcessor> processor (
@@ -28,8 +29,8 @@ void BM_ProcessBlock (benchmark::State& state)
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
     layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
     processor->setBusesLayout (layout);
-    if (channels == 2)
-        processor->setParameter (halvorin::inChannel, 1.0f); // true stereo processing
+    if (stereoMode)
+        processor->setParameter (halvorin::inChannel, 1.0f); // true stereo processing; the default runs the left input in mono
     processor->setParameter (halvorin::hiq, oversampled ? 1.0f : 0.0f);
     processor->prepareToPlay (rateHz, block);
     processor->timerCallback();
@@ -72,10 +73,11 @@ void BM_InstanceMemoryAndCabinetRebuild (benchmark::State& state)
 }
 BENCHMARK (BM_InstanceMemoryAndCabinetRebuild)->Unit (benchmark::kMillisecond);
 
-// rate, channels, block, hiq
+// rate, channels, block, hiq, stereo input mode (0: the default settings)
 BENCHMARK (BM_ProcessBlock)
-    ->ArgNames ({ "rate", "channels", "block", "hiq" })
-    ->Args ({ 44100, 2, 64, 0 })->Args ({ 44100, 2, 512, 0 })->Args ({ 44100, 1, 64, 0 })->Args ({ 44100, 1, 512, 0 })
-    ->Args ({ 48000, 2, 64, 0 })->Args ({ 48000, 2, 256, 0 })->Args ({ 48000, 2, 512, 0 })->Args ({ 48000, 1, 64, 0 })
-    ->Args ({ 48000, 1, 512, 0 })->Args ({ 48000, 2, 256, 1 });
+    ->ArgNames ({ "rate", "channels", "block", "hiq", "stereoMode" })
+    ->Args ({ 48000, 2, 256, 0, 0 })->Args ({ 48000, 2, 256, 1, 0 })
+    ->Args ({ 44100, 2, 64, 0, 1 })->Args ({ 44100, 2, 512, 0, 1 })->Args ({ 44100, 1, 64, 0, 0 })->Args ({ 44100, 1, 512, 0, 0 })
+    ->Args ({ 48000, 2, 64, 0, 1 })->Args ({ 48000, 2, 256, 0, 1 })->Args ({ 48000, 2, 512, 0, 1 })->Args ({ 48000, 1, 64, 0, 0 })
+    ->Args ({ 48000, 1, 512, 0, 0 })->Args ({ 48000, 2, 256, 1, 1 });
 } // namespace
