@@ -24,6 +24,13 @@ using namespace halvorin::test;
 
 namespace
 {
+// The preamps' dither draws from a generator seeded with the clock in each process,
+// so two processes agree only down to the dither's level, far below -120 dBFS.
+constexpr float ditherTolerance = 1e-6f;
+} // namespace
+
+namespace
+{
 constexpr const char* pluginUri = "https://tarsel.example.com/plugins/halvorinbassamp";
 
 /** urid map and unmap over one table, as a host keeps them for its whole life. */
@@ -214,7 +221,7 @@ TEST (LV2Host, ReportsNoLatencyAndGivesTheSameSamplesAsTheRenderer)
 
     for (size_t c = 0; c < 2; ++c)
         for (size_t i = 0; i < output[c].size(); ++i)
-            ASSERT_EQ (output[c][i], rendered.channels[c][i]) << "channel " << c << ", sample " << i;
+            ASSERT_NEAR (output[c][i], rendered.channels[c][i], ditherTolerance) << "channel " << c << ", sample " << i;
 
     std::remove (in.c_str());
     std::remove (out.c_str());

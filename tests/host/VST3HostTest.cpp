@@ -15,6 +15,13 @@ using namespace halvorin::test;
 
 namespace
 {
+// The preamps' dither draws from a generator seeded with the clock in each process,
+// so two processes agree only down to the dither's level, far below -120 dBFS.
+constexpr float ditherTolerance = 1e-6f;
+} // namespace
+
+namespace
+{
 std::unique_ptr<juce::PluginDescription> describeBundle()
 {
     juce::VST3PluginFormat format;
@@ -181,7 +188,7 @@ TEST (VST3Host, DefaultSettingsGiveTheSameSamplesAsTheRenderer)
     ASSERT_EQ (rendered.channels.size(), 2u);
     for (size_t c = 0; c < 2; ++c)
         for (size_t i = 0; i < output[c].size(); ++i)
-            ASSERT_EQ (output[c][i], rendered.channels[c][i]) << "channel " << c << ", sample " << i;
+            ASSERT_NEAR (output[c][i], rendered.channels[c][i], ditherTolerance) << "channel " << c << ", sample " << i;
     folder.deleteRecursively();
 }
 
