@@ -104,9 +104,11 @@ std::unique_ptr<juce::XmlElement> createDocument (juce::XmlElement*& properties)
     recurses once per nesting level (a few thousand levels overflow the stack of a
     host's thread), expands entities declared in a DOCTYPE recursively without a
     limit, and turns an undeclared entity whose name starts with '<' into parsed
-    elements. None of that occurs in a document we write, so instead of mirroring
+    elements, and it loops for ever on a processing instruction followed by text
+    inside an element. None of that occurs in a document we write, so instead of mirroring
     the parser's recovery from malformed input, this scan accepts only the plain
-    subset our writer produces (plus comments, CDATA and processing instructions)
+    subset our writer produces (plus comments, CDATA, and processing instructions
+    outside the root element)
     and counts the nesting exactly as the parser will. Anything else is refused. */
 class PatchTextScan final
 {
@@ -204,8 +206,10 @@ private:
             return skipSection (4, "-->");
         if (startsWith ("<![CDATA["))
             return skipSection (9, "]]>");
+        // inside an element, the parser skips a processing instruction and then
+        // rolls back over it when text follows, and never gets past it again
         if (startsWith ("<?"))
-            return skipSection (2, "?>");
+            return depth == 0 && skipSection (2, "?>");
 
         if (p[1] == '/')
         {
@@ -547,20 +551,23 @@ std::unique_ptr<juce::XmlElement> readHostStateBytes (const void* data, std::siz
     if (declaredLength == 0 || declaredLength > static_cast<std::uint32_t> (std::numeric_limits<int>::max()))
         return nullptr;
 
-    // The framework's own reader decodes the text straight from the host's block,
-    // and its UTF-8 decoder reads up to three bytes past a multi-byte sequence cut
-    // off at the end. A copy with zeros behind it stops the decoder in bounds.
+    // The framework's own reader hands the bytes to the parser unchecked, and the
+    // string's character stepping trusts a lead byte: after a multi-byte sequence
+    // cut short it steps over the terminating zero and reads on past the text.
+    // A state we wrote is valid UTF-8 (plain ASCII in fact), so anything else is refused.
+    const auto* text = bytes + headerBytes;
     const auto textBytes = std::min (size - headerBytes, static_cast<std::size_t> (declaredLength));
-    juce::HeapBlock<char> text (textBytes + 4, true);
-    std::memcpy (text.get(), bytes + headerBytes, textBytes);
-    return parsePatchText (juce::String::fromUTF8 (text.get(), static_cast<int> (textBytes)));
+    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textBytes)))
+        return nullptr;
+    return parsePatchText (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textBytes)));
 }
 
 std::unique_ptr<juce::XmlElement> parsePatchBytes (const void* data, std::size_t size)
 {
     if (data == nullptr || size == 0 || size > maximumPresetFileBytes)
         return nullptr;
-    // validates UTF-8 (falling back to Windows-1252) and honours byte-order marks
+    // honours byte-order marks and turns text that is no valid UTF-8 into
+    // Windows-1252 characters, so the parser never sees a malformed sequence
     return parsePatchText (juce::String::createStringFromData (data, static_cast<int> (size)));
 }
 

@@ -118,17 +118,21 @@ inline constexpr std::size_t maximumPresetFileBytes = 1u << 20;
 /** Deepest element nesting accepted: the host state nests five deep. */
 inline constexpr int maximumPatchNesting = 32;
 
-/** Unwraps the bytes written by the framework's copyXmlToBinary. */
+/** Unwraps the bytes written by the framework's copyXmlToBinary; text that is no
+    valid UTF-8 is refused. */
 std::unique_ptr<juce::XmlElement> readHostStateBytes (const void* data, std::size_t size);
 
 /** Parses a preset file's bytes (UTF-8 with or without byte-order mark, or UTF-16). */
 std::unique_ptr<juce::XmlElement> parsePatchBytes (const void* data, std::size_t size);
 
+/** Parses a text that is well-formed UTF-8 (any juce::String not built from raw
+    bytes unchecked), when isSafePatchText accepts it. */
 std::unique_ptr<juce::XmlElement> parsePatchText (const juce::String& text);
 
 /** Whether the XML parser may be given this text: plain elements, attributes,
-    text, comments, CDATA and processing instructions, the predefined and numeric
-    character references, and nesting no deeper than maximumPatchNesting. */
+    text, comments, CDATA, processing instructions outside the root element, the
+    predefined and numeric character references, and nesting no deeper than
+    maximumPatchNesting. */
 bool isSafePatchText (const juce::String& text);
 
 } // namespace halvorin

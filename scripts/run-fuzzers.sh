@@ -13,10 +13,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 
 # Each entry: target name and its seed corpus folder below fuzz/corpus.
-# Add the host-state and preset fuzzers here as they arrive.
 targets=(
     "fuzz_wav wav"
     "fuzz_ir_load wav"
+    "fuzz_host_state host_state"
+    "fuzz_preset preset"
 )
 
 cd "$root"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -402,7 +403,7 @@ TEST (PatchDocument, ADocumentWrittenFromAChannelDiffersFromNothingWhenReadBack)
 TEST (PatchDocument, TheParserIsGivenOnlyPlainDocumentsOfLimitedDepth)
 {
     EXPECT_TRUE (isSafePatchText (createHostStatePatch (defaultHostState())->toString()));
-    EXPECT_TRUE (isSafePatchText ("<?xml version=\"1.0\"?><!-- a < b --><a x='&lt;&#60;&#x3C;&amp;'><![CDATA[<b><b>]]>&gt;<?pi <c>?></a>"));
+    EXPECT_TRUE (isSafePatchText ("<?xml version=\"1.0\"?><?pi <c>?><!-- a < b --><a x='&lt;&#60;&#x3C;&amp;'><![CDATA[<b><b>]]>&gt;<!-- c --></a><?after?>"));
     EXPECT_TRUE (isSafePatchText (nested (maximumPatchNesting)));
 
     const char* refused[] = {
@@ -419,6 +420,7 @@ TEST (PatchDocument, TheParserIsGivenOnlyPlainDocumentsOfLimitedDepth)
         "<a></a></a>",
         "<a><!-- unterminated</a>",
         "<a></",
+        "<a><?pi?>text</a>",                            // the parser would loop for ever here
     };
     for (const char* text : refused)
         EXPECT_FALSE (isSafePatchText (text)) << text;
@@ -446,38 +448,43 @@ TEST (PatchDocument, HostStateBytesAreReadFromTheFrameworksWrappingOnly)
 {
     const auto text = createHostStatePatch (defaultHostState())->toString (juce::XmlElement::TextFormat().singleLine());
     // marker, length, UTF-8 text, terminating zero
-    const auto wrap = [] (const juce::String& xml, std::uint32_t marker, std::uint32_t length) {
+    const auto wrap = [] (const std::string& xml, std::uint32_t marker, std::uint32_t length) {
         juce::MemoryOutputStream out;
         out.writeInt (static_cast<int> (marker));
         out.writeInt (static_cast<int> (length));
-        out << xml;
+        out.write (xml.data(), xml.size());
         out.writeByte (0);
         return out.getMemoryBlock();
     };
-    const auto length = static_cast<std::uint32_t> (text.getNumBytesAsUTF8());
+    const auto utf8 = text.toStdString();
+    const auto length = static_cast<std::uint32_t> (utf8.size());
 
-    const auto good = wrap (text, 0x21324356, length);
+    const auto good = wrap (utf8, 0x21324356, length);
     const auto document = readHostStateBytes (good.getData(), good.getSize());
     ASSERT_NE (document, nullptr);
     EXPECT_TRUE (document->isEquivalentTo (parsePatchText (text).get(), false));
 
-    const auto wrongMarker = wrap (text, 0x21324357, length);
+    const auto wrongMarker = wrap (utf8, 0x21324357, length);
     EXPECT_EQ (readHostStateBytes (wrongMarker.getData(), wrongMarker.getSize()), nullptr);
-    const auto noLength = wrap (text, 0x21324356, 0);
+    const auto noLength = wrap (utf8, 0x21324356, 0);
     EXPECT_EQ (readHostStateBytes (noLength.getData(), noLength.getSize()), nullptr);
-    const auto negativeLength = wrap (text, 0x21324356, 0x80000000u);
+    const auto negativeLength = wrap (utf8, 0x21324356, 0x80000000u);
     EXPECT_EQ (readHostStateBytes (negativeLength.getData(), negativeLength.getSize()), nullptr);
     EXPECT_EQ (readHostStateBytes (good.getData(), 8), nullptr);
     EXPECT_EQ (readHostStateBytes (nullptr, 100), nullptr);
 
     // a length beyond the block: the text is cut at the block's end, so the document is incomplete
-    const auto cut = wrap (text, 0x21324356, length);
+    const auto cut = wrap (utf8, 0x21324356, length);
     EXPECT_EQ (readHostStateBytes (cut.getData(), cut.getSize() / 2), nullptr);
 
-    // a UTF-8 sequence cut off by the block's end (ASan checks the decoder stays inside)
-    juce::MemoryOutputStream truncated;
-    truncated.writeInt (0x21324356);
-    truncated.writeInt (7);
-    truncated.write ("<a>\xf0\x9f", 5);
-    EXPECT_EQ (readHostStateBytes (truncated.getData(), truncated.getDataSize()), nullptr);
+    // text that is no UTF-8: a sequence cut short before the end would make the
+    // parser step past the text's end (ASan watches), a stray continuation byte
+    for (const char* text : { "<a>\xf0\x9f</a>", "<a>\xf0\x9f", "<a x='\x80'/>" })
+    {
+        const auto bad = wrap (text, 0x21324356, static_cast<std::uint32_t> (std::strlen (text)));
+        EXPECT_EQ (readHostStateBytes (bad.getData(), bad.getSize()), nullptr) << text;
+    }
+    const std::string accentedText = "<a x='Caf\xc3\xa9'/>";
+    const auto accented = wrap (accentedText, 0x21324356, static_cast<std::uint32_t> (accentedText.size()));
+    EXPECT_NE (readHostStateBytes (accented.getData(), accented.getSize()), nullptr);
 }

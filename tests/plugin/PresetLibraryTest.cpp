@@ -36,8 +36,11 @@ protected:
         return file;
     }
 
+    // named after the test: CTest runs the tests of this program in parallel processes
     const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("halvorin-documents", "", false);
+                                .getNonexistentChildFile ("halvorin-documents-"
+                                                              + juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()),
+                                                          "", false);
     const PresetLibrary library { root };
 };
 
