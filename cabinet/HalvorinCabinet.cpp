@@ -106,7 +106,10 @@ void HalvorinCabinet::reset()
 
 void HalvorinCabinet::setParameter (int index, float value)
 {
-    FxBase::setParameter (index, value);
+    // The record lives in atomics only: the host may write it from two threads at
+    // once while the message thread's rebuild reads it.
+    if (index < 0 || index >= parameterCount)
+        return;
     parameterValues[static_cast<std::size_t> (index)].store (value, std::memory_order_relaxed);
 }
 
