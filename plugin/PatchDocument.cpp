@@ -41,6 +41,14 @@ juce::String attributeAt (const juce::XmlElement& element, int position)
     return element.getAttributeValue (position);
 }
 
+/** The property an element names by its first attribute. Text between elements
+    names none: the framework keeps such text as the first attribute of a node
+    without a tag, which would otherwise read as a property of that name. */
+juce::String propertyOf (const juce::XmlElement& item)
+{
+    return item.isTextElement() ? juce::String() : attributeAt (item, 0);
+}
+
 /** Only channel B is 1; anything else an old or damaged document holds means A,
     so the stored channel can always index the two channels. */
 int channelFromText (const juce::String& text)
@@ -79,7 +87,7 @@ void readSettingsBlock (const juce::XmlElement& block, ChannelSettings& channel)
 {
     for (auto* item : block.getChildIterator())
     {
-        const auto property = attributeAt (*item, 0);
+        const auto property = propertyOf (*item);
         if (property == irPathProperty)
             channel.irPath = item->getAllSubText();
         else if (const int index = parameterIndexForId (property.toStdString()); index >= 0)
@@ -469,7 +477,7 @@ PresetChanges readPresetPatch (const juce::XmlElement* document)
 
     for (auto* item : properties->getChildIterator())
     {
-        const auto property = attributeAt (*item, 0);
+        const auto property = propertyOf (*item);
         if (property == irPathProperty)
             changes.irPath = item->getAllSubText();
         else if (const int index = parameterIndexForId (property.toStdString()); index >= 0)
@@ -502,7 +510,7 @@ bool presetPatchDiffers (const juce::XmlElement& document, const ChannelSettings
 
         for (auto* item : properties->getChildIterator())
         {
-            const auto property = attributeAt (*item, 0);
+            const auto property = propertyOf (*item);
             if (property == irPathProperty)
             {
                 if (item->getAllSubText() != current.irPath)

@@ -337,6 +337,25 @@ TEST (PatchDocument, PresetReadingKeepsDocumentOrderAndSkipsUnknownProperties)
     EXPECT_EQ (*changes.irPath, "/a.wav");
 
     EXPECT_FALSE (readPresetPatch (presetText (ownProperties, valueElement ("hiq", "boolean", "true")).get()).irPath.has_value());
+
+    // text between the elements is no property, even when it reads like one
+    const auto stray = presetText (ownProperties, "dryWet" + valueElement ("hiq", "boolean", "true") + "irPath");
+    const auto strayChanges = readPresetPatch (stray.get());
+    ASSERT_EQ (strayChanges.values.size(), 1u);
+    EXPECT_EQ (strayChanges.values[0].first, static_cast<int> (hiq));
+    EXPECT_FALSE (strayChanges.irPath.has_value());
+    ChannelSettings channel;
+    channel.values[hiq] = 1.0f;
+    channel.values[dryWet] = 1.0f;
+    EXPECT_FALSE (presetPatchDiffers (*stray, channel));
+
+    HostState state;
+    state.slots[0].channels[0].values[ampGain] = 0.5f;
+    const auto host = parsePatchText ("<tarselPatch><Properties a=\"\" b=\"\" c=\"2.0\" d=\"0\"><Preset><Channel>"
+                                      "ampGain<Value property=\"hiq\">true</Value></Channel></Preset></Properties></tarselPatch>");
+    ASSERT_TRUE (readHostStatePatch (*host, state));
+    EXPECT_EQ (state.slots[0].channels[0].values[ampGain], 0.5f);
+    EXPECT_EQ (state.slots[0].channels[0].values[hiq], 1.0f);
 }
 
 TEST (PatchDocument, DiffersComparesInTheEncodedFormWithinOneHundredThousandth)
