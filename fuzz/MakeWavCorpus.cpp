@@ -20,62 +20,62 @@ int main (int argc, char** argv)
     std::filesystem::create_directories (folder);
 
     const auto ramp16 = int16Samples ({ 0, 12000, 32767, -32768, -300, 5 });
-    const auto save = [&] (const char* name, const WavSpec& spec, const Bytes& samples) {
-        writeFile (folder / name, makeWav (spec, samples));
+    const auto save = [&] (const char* name, const WavLayout& layout, const Bytes& samples) {
+        writeFile (folder / name, makeWav (layout, samples));
     };
 
-    WavSpec spec;
-    save ("pcm16-mono.wav", spec, ramp16);
-    spec.numChannels = 2;
-    save ("pcm16-stereo.wav", spec, ramp16);
-    spec.dataBeforeFormat = true;
-    save ("pcm16-data-first.wav", spec, ramp16);
-    spec = {};
-    spec.junkPayloadBytes = 12;
-    save ("pcm16-junk-chunk.wav", spec, ramp16);
+    WavLayout layout;
+    save ("pcm16-mono.wav", layout, ramp16);
+    layout.numChannels = 2;
+    save ("pcm16-stereo.wav", layout, ramp16);
+    layout.dataBeforeFormat = true;
+    save ("pcm16-data-first.wav", layout, ramp16);
+    layout = {};
+    layout.junkPayloadBytes = 12;
+    save ("pcm16-junk-chunk.wav", layout, ramp16);
 
-    spec = {};
-    spec.bitsPerSample = 24;
-    save ("pcm24-mono.wav", spec, int24Samples ({ 0xFFFFFF, 0x7FFFFF, 0x800000, 0x000001 }));
-    spec.numChannels = 2;
-    save ("pcm24-stereo.wav", spec, int24Samples ({ 0xFFFFFF, 0x7FFFFF, 0x800000, 0x000001 }));
+    layout = {};
+    layout.bitsPerSample = 24;
+    save ("pcm24-mono.wav", layout, int24Samples ({ 0xFFFFFF, 0x7FFFFF, 0x800000, 0x000001 }));
+    layout.numChannels = 2;
+    save ("pcm24-stereo.wav", layout, int24Samples ({ 0xFFFFFF, 0x7FFFFF, 0x800000, 0x000001 }));
 
-    spec = {};
-    spec.bitsPerSample = 32;
-    save ("pcm32-mono.wav", spec, int32Samples ({ 2147483647, -2147483648ll, -1, 0 }));
-    spec.audioFormat = 3;
-    save ("float32-mono.wav", spec, floatSamples ({ 0.5f, -1.0f, 1e-30f, 3.0f }));
-    spec.numChannels = 2;
-    save ("float32-stereo-nan.wav", spec,
+    layout = {};
+    layout.bitsPerSample = 32;
+    save ("pcm32-mono.wav", layout, int32Samples ({ 2147483647, -2147483648ll, -1, 0 }));
+    layout.audioFormat = 3;
+    save ("float32-mono.wav", layout, floatSamples ({ 0.5f, -1.0f, 1e-30f, 3.0f }));
+    layout.numChannels = 2;
+    save ("float32-stereo-nan.wav", layout,
           floatSamples ({ std::numeric_limits<float>::quiet_NaN(), 0.25f, std::numeric_limits<float>::infinity(), -0.25f }));
 
-    spec = {};
-    spec.audioFormat = 3;
-    save ("float-format-16-bit.wav", spec, ramp16);
-    spec.bitsPerSample = 64;
-    save ("float64-refused.wav", spec, Bytes (16, 0x3f));
-    spec = {};
-    spec.bitsPerSample = 8;
-    save ("pcm8-refused.wav", spec, Bytes { 0, 128, 255, 1 });
+    layout = {};
+    layout.audioFormat = 3;
+    save ("float-format-16-bit.wav", layout, ramp16);
+    layout.bitsPerSample = 64;
+    save ("float64-refused.wav", layout, Bytes (16, 0x3f));
+    layout = {};
+    layout.bitsPerSample = 8;
+    save ("pcm8-refused.wav", layout, Bytes { 0, 128, 255, 1 });
 
-    spec = {};
-    spec.forceZeroBlockAlign = true;
-    save ("block-align-zero.wav", spec, ramp16);
-    spec = {};
-    spec.sampleRateHz = 0;
-    save ("rate-zero.wav", spec, ramp16);
-    spec = {};
-    spec.dataSizeBytes = 4000;
-    save ("data-longer-than-file.wav", spec, ramp16);
-    spec.dataSizeBytes = 0xFFFFFFFFll;
-    spec.numChannels = 2;
-    spec.blockAlign = 1;
-    save ("data-size-huge.wav", spec, ramp16);
-    spec = {};
-    spec.audioFormat = 0xFFFE;
-    save ("extensible-refused.wav", spec, ramp16);
+    layout = {};
+    layout.forceZeroBlockAlign = true;
+    save ("block-align-zero.wav", layout, ramp16);
+    layout = {};
+    layout.sampleRateHz = 0;
+    save ("rate-zero.wav", layout, ramp16);
+    layout = {};
+    layout.dataSizeBytes = 4000;
+    save ("data-longer-than-file.wav", layout, ramp16);
+    layout.dataSizeBytes = 0xFFFFFFFFll;
+    layout.numChannels = 2;
+    layout.blockAlign = 1;
+    save ("data-size-huge.wav", layout, ramp16);
+    layout = {};
+    layout.audioFormat = 0xFFFE;
+    save ("extensible-refused.wav", layout, ramp16);
 
-    auto truncated = makeWav (WavSpec {}, ramp16);
+    auto truncated = makeWav (WavLayout {}, ramp16);
     truncated.resize (30);
     writeFile (folder / "truncated-header.wav", truncated);
     return 0;

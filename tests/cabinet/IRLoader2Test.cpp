@@ -69,9 +69,9 @@ Bytes monoFile (int numSamples, int level, std::uint32_t rateHz = 44100)
 {
     std::vector<int> values (static_cast<size_t> (numSamples), level);
     values[0] = 32767;
-    WavSpec spec;
-    spec.sampleRateHz = rateHz;
-    return makeWav (spec, int16Samples (values));
+    WavLayout layout;
+    layout.sampleRateHz = rateHz;
+    return makeWav (layout, int16Samples (values));
 }
 } // namespace
 
@@ -113,9 +113,9 @@ TEST (IRLoader2, ATwoChannelFileGivesSeparateResponsesAtEveryRate)
     std::vector<int> frames (2 * 300, 0);
     frames[2 * 10] = 32767;
     frames[2 * 20 + 1] = -16384;
-    WavSpec spec;
-    spec.numChannels = 2;
-    const auto path = folder.write ("stereo.wav", makeWav (spec, int16Samples (frames)));
+    WavLayout layout;
+    layout.numChannels = 2;
+    const auto path = folder.write ("stereo.wav", makeWav (layout, int16Samples (frames)));
 
     for (float rateHz : { 44100.0f, 96000.0f })
     {
@@ -142,10 +142,10 @@ TEST (IRLoader2, MonoProcessingUsesTheLeftResponse)
     std::vector<int> frames (2 * 100, 0);
     frames[2 * 3] = 32767;
     frames[2 * 7 + 1] = 32767;
-    WavSpec spec;
-    spec.numChannels = 2;
+    WavLayout layout;
+    layout.numChannels = 2;
     auto loader = std::make_unique<IRLoader2>();
-    prepare (*loader, 48000.0f, folder.write ("stereo.wav", makeWav (spec, int16Samples (frames))), false);
+    prepare (*loader, 48000.0f, folder.write ("stereo.wav", makeWav (layout, int16Samples (frames))), false);
 
     const auto mono = measureMono (*loader, 200);
     EXPECT_NEAR (mono[3], convolverGain, tapTolerance);
@@ -175,7 +175,7 @@ TEST (IRLoader2, AnEmptyPathOrAnUnreadableFileLoadsSilence)
 {
     TempFolder folder;
     const auto good = folder.write ("good.wav", monoFile (500, 1000));
-    WavSpec eightBit;
+    WavLayout eightBit;
     eightBit.bitsPerSample = 8;
     const auto refused = folder.write ("refused.wav", makeWav (eightBit, Bytes (100, 200)));
 
@@ -202,9 +202,9 @@ TEST (IRLoader2, ProcessingAllocatesNothing)
 {
     TempFolder folder;
     std::vector<int> frames (2 * 5000, 1000);
-    WavSpec spec;
-    spec.numChannels = 2;
-    const auto path = folder.write ("stereo.wav", makeWav (spec, int16Samples (frames)));
+    WavLayout layout;
+    layout.numChannels = 2;
+    const auto path = folder.write ("stereo.wav", makeWav (layout, int16Samples (frames)));
 
     for (float rateHz : { 44100.0f, 96000.0f })
     {
@@ -229,7 +229,7 @@ TEST (IRLoader2, ReloadingOnAnotherThreadWhileBlocksRun)
     std::vector<int> stereoFrames (2 * 3000, 0);
     stereoFrames[0] = 32767;
     stereoFrames[2 * 40 + 1] = 32767;
-    WavSpec stereoSpec;
+    WavLayout stereoSpec;
     stereoSpec.numChannels = 2;
     stereoSpec.sampleRateHz = 48000;
     const std::string paths[] { folder.write ("a.wav", monoFile (3000, 500)),

@@ -80,7 +80,7 @@ inline Bytes floatSamples (const std::vector<float>& values)
 
 /** Header fields of a fixture; block align and data size follow from the others
     unless set. */
-struct WavSpec
+struct WavLayout
 {
     std::uint16_t audioFormat = 1;
     std::uint16_t numChannels = 1;
@@ -93,42 +93,42 @@ struct WavSpec
     std::size_t junkPayloadBytes = 0; // > 0: an unknown chunk of that many zeros first
 };
 
-inline Bytes makeWav (const WavSpec& spec, const Bytes& sampleBytes)
+inline Bytes makeWav (const WavLayout& layout, const Bytes& sampleBytes)
 {
-    const std::uint16_t blockAlign = spec.forceZeroBlockAlign
+    const std::uint16_t blockAlign = layout.forceZeroBlockAlign
                                          ? 0
-                                         : spec.blockAlign != 0 ? spec.blockAlign
-                                                                : static_cast<std::uint16_t> (spec.numChannels * spec.bitsPerSample / 8);
+                                         : layout.blockAlign != 0 ? layout.blockAlign
+                                                                : static_cast<std::uint16_t> (layout.numChannels * layout.bitsPerSample / 8);
 
     Bytes format;
     format.reserve (24);
     appendTag (format, "fmt ");
     append32 (format, 16);
-    append16 (format, spec.audioFormat);
-    append16 (format, spec.numChannels);
-    append32 (format, spec.sampleRateHz);
-    append32 (format, spec.sampleRateHz * blockAlign);
+    append16 (format, layout.audioFormat);
+    append16 (format, layout.numChannels);
+    append32 (format, layout.sampleRateHz);
+    append32 (format, layout.sampleRateHz * blockAlign);
     append16 (format, blockAlign);
-    append16 (format, spec.bitsPerSample);
+    append16 (format, layout.bitsPerSample);
 
     Bytes data;
     data.reserve (8 + sampleBytes.size()); // also spares GCC 12 a false -Wstringop-overflow
     appendTag (data, "data");
-    append32 (data, spec.dataSizeBytes >= 0 ? static_cast<std::uint32_t> (spec.dataSizeBytes)
+    append32 (data, layout.dataSizeBytes >= 0 ? static_cast<std::uint32_t> (layout.dataSizeBytes)
                                             : static_cast<std::uint32_t> (sampleBytes.size()));
     data.insert (data.end(), sampleBytes.begin(), sampleBytes.end());
 
     Bytes body;
-    body.reserve (4 + 8 + spec.junkPayloadBytes + format.size() + data.size());
+    body.reserve (4 + 8 + layout.junkPayloadBytes + format.size() + data.size());
     appendTag (body, "WAVE");
-    if (spec.junkPayloadBytes > 0)
+    if (layout.junkPayloadBytes > 0)
     {
         appendTag (body, "JUNK");
-        append32 (body, static_cast<std::uint32_t> (spec.junkPayloadBytes));
-        body.insert (body.end(), spec.junkPayloadBytes, 0);
+        append32 (body, static_cast<std::uint32_t> (layout.junkPayloadBytes));
+        body.insert (body.end(), layout.junkPayloadBytes, 0);
     }
-    const auto& first = spec.dataBeforeFormat ? data : format;
-    const auto& second = spec.dataBeforeFormat ? format : data;
+    const auto& first = layout.dataBeforeFormat ? data : format;
+    const auto& second = layout.dataBeforeFormat ? format : data;
     body.insert (body.end(), first.begin(), first.end());
     body.insert (body.end(), second.begin(), second.end());
 

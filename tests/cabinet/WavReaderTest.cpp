@@ -23,7 +23,7 @@ namespace
 struct ReadCase
 {
     const char* what;
-    WavSpec spec;
+    WavLayout layout;
     Bytes sampleBytes;
     std::vector<double> expected;
 };
@@ -32,25 +32,25 @@ struct ReadCase
 // full scale of their sign, so both extremes read as exactly -1 and +1.
 std::vector<ReadCase> supportedFiles()
 {
-    WavSpec int16Mono;
-    WavSpec int16Stereo;
+    WavLayout int16Mono;
+    WavLayout int16Stereo;
     int16Stereo.numChannels = 2;
-    WavSpec int24Mono;
+    WavLayout int24Mono;
     int24Mono.bitsPerSample = 24;
-    WavSpec int24Stereo = int24Mono;
+    WavLayout int24Stereo = int24Mono;
     int24Stereo.numChannels = 2;
-    WavSpec int32Mono;
+    WavLayout int32Mono;
     int32Mono.bitsPerSample = 32;
-    WavSpec float32Mono;
+    WavLayout float32Mono;
     float32Mono.audioFormat = 3;
     float32Mono.bitsPerSample = 32;
-    WavSpec float32Stereo = float32Mono;
+    WavLayout float32Stereo = float32Mono;
     float32Stereo.numChannels = 2;
-    WavSpec float16 = int16Mono;
+    WavLayout float16 = int16Mono;
     float16.audioFormat = 3;
-    WavSpec dataFirst = int16Mono;
+    WavLayout dataFirst = int16Mono;
     dataFirst.dataBeforeFormat = true;
-    WavSpec afterJunk = int16Stereo;
+    WavLayout afterJunk = int16Stereo;
     afterJunk.junkPayloadBytes = 10;
 
     return {
@@ -80,15 +80,15 @@ TEST (WavReader, ReadsEverySupportedFormatWithItsScaling)
     for (const auto& c : supportedFiles())
     {
         SCOPED_TRACE (c.what);
-        const auto path = folder.write ("case.wav", makeWav (c.spec, c.sampleBytes));
+        const auto path = folder.write ("case.wav", makeWav (c.layout, c.sampleBytes));
 
         EXPECT_TRUE (checkWav (path));
         WavData wav;
         ASSERT_TRUE (readWav (path, wav));
         EXPECT_TRUE (wav.loaded);
-        EXPECT_EQ (wav.numChannels, c.spec.numChannels);
-        EXPECT_EQ (wav.sampleRateHz, c.spec.sampleRateHz);
-        EXPECT_EQ (wav.bitsPerSample, c.spec.bitsPerSample);
+        EXPECT_EQ (wav.numChannels, c.layout.numChannels);
+        EXPECT_EQ (wav.sampleRateHz, c.layout.sampleRateHz);
+        EXPECT_EQ (wav.bitsPerSample, c.layout.bitsPerSample);
         EXPECT_EQ (wav.dataSizeBytes, c.sampleBytes.size());
         ASSERT_EQ (wav.numSamples, static_cast<int> (c.expected.size()));
         ASSERT_EQ (wav.samples.size(), c.expected.size());
@@ -99,9 +99,9 @@ TEST (WavReader, ReadsEverySupportedFormatWithItsScaling)
 
 TEST (WavReader, A24BitAllOnesSampleReadsAsMinusOneStep)
 {
-    WavSpec spec;
-    spec.bitsPerSample = 24;
-    const auto file = makeWav (spec, int24Samples ({ 0xFFFFFF }));
+    WavLayout layout;
+    layout.bitsPerSample = 24;
+    const auto file = makeWav (layout, int24Samples ({ 0xFFFFFF }));
     WavData wav;
     ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav));
     EXPECT_EQ (wav.samples.at (0), -1.0 / 8388608.0);
@@ -114,11 +114,11 @@ TEST (WavReader, RefusesUnsupportedFormatsAndSampleSizes)
                     Case { "12-bit", 1, 12 }, Case { "ADPCM", 2, 16 }, Case { "extensible", 0xFFFE, 16 } })
     {
         SCOPED_TRACE (c.what);
-        WavSpec spec;
-        spec.audioFormat = c.format;
-        spec.bitsPerSample = c.bits;
-        spec.blockAlign = 8;
-        const auto file = makeWav (spec, Bytes (64, 0x11));
+        WavLayout layout;
+        layout.audioFormat = c.format;
+        layout.bitsPerSample = c.bits;
+        layout.blockAlign = 8;
+        const auto file = makeWav (layout, Bytes (64, 0x11));
         WavData wav;
         EXPECT_FALSE (checkWavFromMemory (file.data(), file.size()));
         EXPECT_FALSE (readWavFromMemory (file.data(), file.size(), wav));
@@ -128,7 +128,7 @@ TEST (WavReader, RefusesUnsupportedFormatsAndSampleSizes)
 
 TEST (WavReader, RefusesBrokenHeaders)
 {
-    const auto good = makeWav (WavSpec {}, int16Samples ({ 1, 2, 3, 4 }));
+    const auto good = makeWav (WavLayout {}, int16Samples ({ 1, 2, 3, 4 }));
 
     auto notRiff = good;
     notRiff[0] = 'X';
@@ -138,20 +138,20 @@ TEST (WavReader, RefusesBrokenHeaders)
     noData[36] = 'D';
     auto noFormat = good;
     noFormat[12] = 'F';
-    WavSpec dataFirst;
+    WavLayout dataFirst;
     dataFirst.dataBeforeFormat = true;
     const auto formatLast = makeWav (dataFirst, int16Samples ({ 1, 2, 3, 4 }));
 
-    WavSpec zeroAlign;
+    WavLayout zeroAlign;
     zeroAlign.forceZeroBlockAlign = true;
-    WavSpec zeroChannels;
+    WavLayout zeroChannels;
     zeroChannels.numChannels = 0;
     zeroChannels.blockAlign = 2;
-    WavSpec zeroRate;
+    WavLayout zeroRate;
     zeroRate.sampleRateHz = 0;
-    WavSpec emptyData;
+    WavLayout emptyData;
     emptyData.dataSizeBytes = 0;
-    WavSpec lessThanOneFrame;
+    WavLayout lessThanOneFrame;
     lessThanOneFrame.numChannels = 2;
     lessThanOneFrame.dataSizeBytes = 3;
 
@@ -195,11 +195,11 @@ TEST (WavReader, RefusesAnnouncedSizesBeyondTheCap)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        WavSpec spec;
-        spec.numChannels = c.channels;
-        spec.blockAlign = c.blockAlign;
-        spec.dataSizeBytes = c.dataSize;
-        const auto file = makeWav (spec, int16Samples ({ 1, 2, 3, 4 }));
+        WavLayout layout;
+        layout.numChannels = c.channels;
+        layout.blockAlign = c.blockAlign;
+        layout.dataSizeBytes = c.dataSize;
+        const auto file = makeWav (layout, int16Samples ({ 1, 2, 3, 4 }));
         WavData wav;
         EXPECT_FALSE (checkWavFromMemory (file.data(), file.size()));
         EXPECT_FALSE (readWavFromMemory (file.data(), file.size(), wav));
@@ -208,7 +208,7 @@ TEST (WavReader, RefusesAnnouncedSizesBeyondTheCap)
 
 TEST (WavReader, DataBeyondTheEndOfTheFileReadsAsZero)
 {
-    WavSpec claimsTen;
+    WavLayout claimsTen;
     claimsTen.dataSizeBytes = 20;
     // the last sample is cut after its first byte: it is missing, not half read
     auto file = makeWav (claimsTen, int16Samples ({ 32767, -32768, 16384, 100 }));
@@ -226,9 +226,9 @@ TEST (WavReader, DataBeyondTheEndOfTheFileReadsAsZero)
 TEST (WavReader, AForgedHugeSizeCostsNoMemory)
 {
     // a 50-byte file announcing the largest count the reader accepts
-    WavSpec spec;
-    spec.dataSizeBytes = 2ll * maxWavSampleCount;
-    const auto file = makeWav (spec, int16Samples ({ -32768 }));
+    WavLayout layout;
+    layout.dataSizeBytes = 2ll * maxWavSampleCount;
+    const auto file = makeWav (layout, int16Samples ({ -32768 }));
     WavData wav;
     ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav));
     EXPECT_EQ (wav.numSamples, maxWavSampleCount);
@@ -241,7 +241,7 @@ TEST (WavReader, ChunkSizesThatWrapDoNotMatter)
 {
     // the reader finds chunks by their tags, so sizes near 2^32 that would wrap
     // an offset computation are never added up
-    auto file = makeWav (WavSpec {}, int16Samples ({ 32767, 0 }));
+    auto file = makeWav (WavLayout {}, int16Samples ({ 32767, 0 }));
     for (size_t at : { size_t { 4 }, size_t { 16 } }) // RIFF size, fmt size
         for (size_t i = 0; i < 4; ++i)
             file[at + i] = 0xFF;
@@ -253,10 +253,10 @@ TEST (WavReader, ChunkSizesThatWrapDoNotMatter)
 
 TEST (WavReader, NonFiniteFloatSamplesReadAsZero)
 {
-    WavSpec spec;
-    spec.audioFormat = 3;
-    spec.bitsPerSample = 32;
-    const auto file = makeWav (spec, floatSamples ({ std::numeric_limits<float>::quiet_NaN(), 0.5f,
+    WavLayout layout;
+    layout.audioFormat = 3;
+    layout.bitsPerSample = 32;
+    const auto file = makeWav (layout, floatSamples ({ std::numeric_limits<float>::quiet_NaN(), 0.5f,
                                                      std::numeric_limits<float>::infinity(),
                                                      -std::numeric_limits<float>::infinity() }));
     WavData wav;
@@ -272,10 +272,10 @@ TEST (WavReader, FindsChunksAcrossTheScanWindowSeam)
     for (std::size_t junk : { std::size_t { 65514 }, std::size_t { 65515 }, std::size_t { 65516 }, std::size_t { 65530 } })
     {
         SCOPED_TRACE (junk);
-        WavSpec spec;
-        spec.bitsPerSample = 24;
-        spec.junkPayloadBytes = junk;
-        const auto path = folder.write ("seam.wav", makeWav (spec, int24Samples ({ 0x7FFFFF, 0x800000 })));
+        WavLayout layout;
+        layout.bitsPerSample = 24;
+        layout.junkPayloadBytes = junk;
+        const auto path = folder.write ("seam.wav", makeWav (layout, int24Samples ({ 0x7FFFFF, 0x800000 })));
         WavData wav;
         ASSERT_TRUE (readWav (path, wav));
         EXPECT_EQ (wav.samples, (std::vector<double> { 1.0, -1.0 }));
@@ -285,14 +285,14 @@ TEST (WavReader, FindsChunksAcrossTheScanWindowSeam)
 TEST (WavReader, FileAndMemoryReadersAgree)
 {
     TempFolder folder;
-    WavSpec spec;
-    spec.numChannels = 2;
-    spec.bitsPerSample = 24;
-    spec.dataSizeBytes = 600; // more than the file holds
+    WavLayout layout;
+    layout.numChannels = 2;
+    layout.bitsPerSample = 24;
+    layout.dataSizeBytes = 600; // more than the file holds
     Bytes samples;
     for (std::uint32_t i = 0; i < 90; ++i)
         append24 (samples, i * 93187u);
-    const auto file = makeWav (spec, samples);
+    const auto file = makeWav (layout, samples);
     const auto path = folder.write ("same.wav", file);
 
     WavData fromFile, fromMemory;
@@ -318,7 +318,7 @@ TEST (WavReader, PathsThatAreNotReadableFilesFail)
 TEST (WavReader, AFileThatVanishesAfterTheCheckFailsToRead)
 {
     TempFolder folder;
-    const auto path = folder.write ("gone.wav", makeWav (WavSpec {}, int16Samples ({ 5 })));
+    const auto path = folder.write ("gone.wav", makeWav (WavLayout {}, int16Samples ({ 5 })));
     ASSERT_TRUE (checkWav (path));
     std::filesystem::remove (path);
     WavData wav;
@@ -329,7 +329,7 @@ TEST (WavReader, AFileThatVanishesAfterTheCheckFailsToRead)
 TEST (WavReader, ReadsNonAsciiPaths)
 {
     TempFolder folder;
-    const auto path = folder.write ("B\xC3\xA4ss \xE2\x99\xAA.wav", makeWav (WavSpec {}, int16Samples ({ 32767 })));
+    const auto path = folder.write ("B\xC3\xA4ss \xE2\x99\xAA.wav", makeWav (WavLayout {}, int16Samples ({ 32767 })));
     WavData wav;
     ASSERT_TRUE (readWav (path, wav));
     EXPECT_EQ (wav.samples, (std::vector<double> { 1.0 }));
