@@ -4,8 +4,8 @@
 #include "BoxAlignment.h"
 #include "ResponseSynthesiser.h"
 #include "SpeakerModels.h"
-#include "SpectrumShapes.h"
-#include "SpectrumTransforms.h"
+#include "MagnitudeShapes.h"
+#include "MinimumPhaseTransforms.h"
 
 #include "ImpulseResponseAnalysis.h"
 
@@ -95,7 +95,7 @@ TEST (BoxAlignment, CabinetBoxesOrderAsDesigned)
     EXPECT_LE (dB (boxMagnitude (g, 40.0)), dB (boxMagnitude (usa, 40.0)) - 2.0);
 }
 
-TEST (SpectrumShapes, PrototypesHaveTheirTextbookValues)
+TEST (MagnitudeShapes, PrototypesHaveTheirTextbookValues)
 {
     EXPECT_NEAR (dB (highPass2 (100.0, 100.0, std::sqrt (0.5))), -3.0103, 1.0e-3);
     EXPECT_NEAR (dB (lowPass2 (100.0, 100.0, 2.0)), dB (2.0), 1.0e-9);
@@ -116,11 +116,11 @@ TEST (SpectrumShapes, PrototypesHaveTheirTextbookValues)
     EXPECT_NEAR (piston (1.0), 2.0 * std::cyl_bessel_j (1.0, 1.0), 1.0e-6);
 }
 
-TEST (SpectrumTransforms, MinimumPhaseKeepsTheMagnitudeAndRecoversAMinimumPhaseFilter)
+TEST (MinimumPhaseTransforms, MinimumPhaseKeepsTheMagnitudeAndRecoversAMinimumPhaseFilter)
 {
     // A biquad with its zeros and poles inside the unit circle is minimum-phase:
     // built from its magnitude alone it must come back whole, phase included.
-    SpectrumTransforms transforms (65536);
+    MinimumPhaseTransforms transforms (65536);
     const int bins = transforms.binCount();
     const std::complex<double> zero = std::polar (0.9, 0.3), pole = std::polar (0.95, 0.05);
     std::vector<std::complex<double>> biquad (static_cast<std::size_t> (bins));

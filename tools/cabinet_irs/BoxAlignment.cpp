@@ -1,6 +1,6 @@
 #include "BoxAlignment.h"
 
-#include "SpectrumShapes.h"
+#include "MagnitudeShapes.h"
 
 #include <cmath>
 

@@ -200,7 +200,7 @@ void ResponseSynthesiser::synthesiseDirectSound (const CabinetModel& cabinet, co
 
     const auto& coneLog = coneLogMagnitude (cabinet.coneDiameterInches, column, angled, false);
     const auto& averageLog = coneLogMagnitude (cabinet.coneDiameterInches, 1, angled, true);
-    const double logFloor = std::log (SpectrumTransforms::magnitudeFloor);
+    const double logFloor = std::log (MinimumPhaseTransforms::magnitudeFloor);
     const auto bins = static_cast<std::size_t> (binCount);
     for (std::size_t k = 0; k < bins; ++k)
     {
@@ -334,7 +334,7 @@ void ResponseSynthesiser::cabinetResponse (const CabinetModel& cabinet, const Mi
         incoherent *= (1.0 - g * g) * std::norm (averageCone[k]);
         spectrumWork[k] = shared * reflected; // R
         logWork[k] = std::log (std::max (common.magnitude[k] * std::sqrt (std::norm (direct) + incoherent),
-                                          SpectrumTransforms::magnitudeFloor));
+                                          MinimumPhaseTransforms::magnitudeFloor));
     }
     transforms.minimumPhaseFromLog (logWork, minimumPhaseWork);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SpeakerModels.h"
-#include "SpectrumShapes.h"
-#include "SpectrumTransforms.h"
+#include "MagnitudeShapes.h"
+#include "MinimumPhaseTransforms.h"
 
 #include <complex>
 #include <map>
@@ -122,7 +122,7 @@ private:
 
     double rateHz;
     int binCount;
-    SpectrumTransforms transforms { designSize };
+    MinimumPhaseTransforms transforms { designSize };
     PistonDirectivity piston;
 
     // per-bin values of the grid

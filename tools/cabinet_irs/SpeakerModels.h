@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BoxAlignment.h"
-#include "SpectrumShapes.h"
+#include "MagnitudeShapes.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SpectrumShapes.h"
+#include "MagnitudeShapes.h"
 
 #include <cmath>
 

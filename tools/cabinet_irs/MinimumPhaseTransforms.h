@@ -12,16 +12,16 @@ namespace halvorin::irgen
     plans made once. Plans come from FFTW_ESTIMATE: it leaves the arrays alone while
     planning and picks the same algorithm on every run, so the output is reproducible
     to the bit. Not thread-safe: one object per thread. */
-class SpectrumTransforms final
+class MinimumPhaseTransforms final
 {
 public:
     using Complex = std::complex<double>;
 
-    explicit SpectrumTransforms (int transformSize);
-    ~SpectrumTransforms();
+    explicit MinimumPhaseTransforms (int transformSize);
+    ~MinimumPhaseTransforms();
 
-    SpectrumTransforms (const SpectrumTransforms&) = delete;
-    SpectrumTransforms& operator= (const SpectrumTransforms&) = delete;
+    MinimumPhaseTransforms (const MinimumPhaseTransforms&) = delete;
+    MinimumPhaseTransforms& operator= (const MinimumPhaseTransforms&) = delete;
 
     int size() const noexcept { return transformSize; }
     int binCount() const noexcept { return transformSize / 2 + 1; }

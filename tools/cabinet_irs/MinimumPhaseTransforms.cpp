@@ -1,4 +1,4 @@
-#include "SpectrumTransforms.h"
+#include "MinimumPhaseTransforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 namespace halvorin::irgen
 {
 
-SpectrumTransforms::SpectrumTransforms (int size) : transformSize (size)
+MinimumPhaseTransforms::MinimumPhaseTransforms (int size) : transformSize (size)
 {
     realBuffer = fftw_alloc_real (static_cast<std::size_t> (transformSize));
     complexBuffer = fftw_alloc_complex (static_cast<std::size_t> (binCount()));
@@ -15,7 +15,7 @@ SpectrumTransforms::SpectrumTransforms (int size) : transformSize (size)
     logBuffer.resize (static_cast<std::size_t> (binCount()));
 }
 
-SpectrumTransforms::~SpectrumTransforms()
+MinimumPhaseTransforms::~MinimumPhaseTransforms()
 {
     fftw_destroy_plan (forwardPlan);
     fftw_destroy_plan (inversePlan);
@@ -23,7 +23,7 @@ SpectrumTransforms::~SpectrumTransforms()
     fftw_free (realBuffer);
 }
 
-void SpectrumTransforms::minimumPhaseFromLog (const std::vector<double>& logMagnitude, std::vector<Complex>& spectrum)
+void MinimumPhaseTransforms::minimumPhaseFromLog (const std::vector<double>& logMagnitude, std::vector<Complex>& spectrum)
 {
     const int bins = binCount();
     const int half = transformSize / 2;
@@ -51,14 +51,14 @@ void SpectrumTransforms::minimumPhaseFromLog (const std::vector<double>& logMagn
         spectrum[static_cast<std::size_t> (k)] = std::exp (Complex (complexBuffer[k][0], complexBuffer[k][1]));
 }
 
-void SpectrumTransforms::minimumPhase (const std::vector<double>& magnitude, std::vector<Complex>& spectrum)
+void MinimumPhaseTransforms::minimumPhase (const std::vector<double>& magnitude, std::vector<Complex>& spectrum)
 {
     for (std::size_t k = 0; k < logBuffer.size(); ++k)
         logBuffer[k] = std::log (std::max (magnitude[k], magnitudeFloor));
     minimumPhaseFromLog (logBuffer, spectrum);
 }
 
-void SpectrumTransforms::toImpulse (const std::vector<Complex>& spectrum, std::vector<double>& impulse)
+void MinimumPhaseTransforms::toImpulse (const std::vector<Complex>& spectrum, std::vector<double>& impulse)
 {
     const int bins = binCount();
     for (int k = 0; k < bins; ++k)
@@ -76,7 +76,7 @@ void SpectrumTransforms::toImpulse (const std::vector<Complex>& spectrum, std::v
         impulse[static_cast<std::size_t> (n)] = realBuffer[n] * scale;
 }
 
-void SpectrumTransforms::toSpectrum (const double* impulse, int length, std::vector<Complex>& spectrum)
+void MinimumPhaseTransforms::toSpectrum (const double* impulse, int length, std::vector<Complex>& spectrum)
 {
     std::copy (impulse, impulse + length, realBuffer);
     std::fill (realBuffer + length, realBuffer + transformSize, 0.0);
