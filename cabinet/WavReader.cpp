@@ -1,6 +1,8 @@
 #include "WavReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,91 +107,201 @@ bool hasTag (const std::uint8_t* p, const char* tag) noexcept
 
 constexpr std::uint16_t formatIntegerPcm = 1;
 constexpr std::uint16_t formatIeeeFloat = 3;
-constexpr std::size_t formatFieldsBytes = 24; // "fmt ", size and the six fields we read
-constexpr std::size_t dataHeaderBytes = 8;    // "data" and its size
+constexpr std::uint16_t formatExtensible = 0xFFFE;
+constexpr std::size_t chunkHeaderBytes = 8;   // tag and size
+constexpr std::size_t plainFormatBytes = 16;  // the six fields every form has
+constexpr std::size_t extensibleFormatBytes = 40;
 constexpr std::size_t scanChunkBytes = 1 << 16;
 constexpr std::size_t sampleChunkBytes = 3 * 4 * 4096; // whole samples of 2, 3 and 4 bytes
 
-/** Finds the first "fmt " and the first "data" by a byte-wise scan from the file
-    start rather than by walking the chunk list: files whose chunk sizes are
-    wrong are still read, and unknown chunks need no understanding. */
-bool findChunks (ByteSource& source, std::uint64_t& formatPosition, std::uint64_t& dataPosition)
+/** The subformat GUID of the extensible form: its first two bytes carry the plain
+    format code, the other fourteen are the same for PCM and float. */
+constexpr std::uint8_t extensibleGuidTail[14] { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+
+struct ChunkPositions
 {
     bool haveFormat = false;
     bool haveData = false;
+    std::uint64_t formatPosition = 0; // of the chunk header
+    std::uint64_t formatSize = 0;
+    std::uint64_t dataPosition = 0;
+};
+
+bool isChunkTag (const std::uint8_t* p) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        if (p[i] < 0x20 || p[i] > 0x7E)
+            return false;
+    return true;
+}
+
+/** Walks the chunk list after "WAVE": each chunk is its tag, its size and its
+    payload, padded to an even length. Stops at the end of the file, at bytes
+    that are no chunk tag, or at a chunk that runs past the end (a truncated data
+    chunk is still found). The first "fmt " and "data" count. */
+void walkChunks (ByteSource& source, ChunkPositions& chunks)
+{
+    const auto fileBytes = source.size();
+    std::uint64_t position = 12;
+    bool previousSizeOdd = false;
+    while (position + chunkHeaderBytes <= fileBytes && ! (chunks.haveFormat && chunks.haveData))
+    {
+        std::uint8_t header[chunkHeaderBytes] {};
+        if (source.read (position, header, sizeof (header)) != sizeof (header) || ! isChunkTag (header))
+        {
+            // some writers leave out the pad byte after an odd-sized chunk
+            if (! previousSizeOdd || source.read (position - 1, header, sizeof (header)) != sizeof (header)
+                || ! isChunkTag (header))
+                return;
+            --position;
+        }
+        const std::uint64_t size = littleEndian32 (header + 4);
+        previousSizeOdd = (size & 1u) != 0;
+
+        if (! chunks.haveFormat && hasTag (header, "fmt "))
+        {
+            chunks.haveFormat = true;
+            chunks.formatPosition = position;
+            chunks.formatSize = size;
+        }
+        else if (! chunks.haveData && hasTag (header, "data"))
+        {
+            chunks.haveData = true;
+            chunks.dataPosition = position;
+        }
+        // 64-bit sums: a size near 2^32 cannot wrap the position back into the file
+        position += chunkHeaderBytes + size + (size & 1u);
+    }
+}
+
+/** The fallback for files whose chunk sizes are wrong: finds the first "fmt " and
+    "data" not yet found by a byte-wise scan from the file start. */
+void scanForChunks (ByteSource& source, ChunkPositions& chunks)
+{
     std::vector<std::uint8_t> buffer (scanChunkBytes);
     const auto fileBytes = source.size();
 
     // consecutive windows overlap by three bytes so a tag across their seam is seen
-    for (std::uint64_t start = 0; start + 4 <= fileBytes && ! (haveFormat && haveData); start += scanChunkBytes - 3)
+    for (std::uint64_t start = 0; start + 4 <= fileBytes && ! (chunks.haveFormat && chunks.haveData);
+         start += scanChunkBytes - 3)
     {
         const auto got = source.read (start, buffer.data(), scanChunkBytes);
-        for (std::size_t i = 0; i + 4 <= got && ! (haveFormat && haveData); ++i)
+        for (std::size_t i = 0; i + 4 <= got && ! (chunks.haveFormat && chunks.haveData); ++i)
         {
-            if (! haveFormat && hasTag (buffer.data() + i, "fmt "))
+            if (! chunks.haveFormat && hasTag (buffer.data() + i, "fmt "))
             {
-                haveFormat = true;
-                formatPosition = start + i;
+                chunks.haveFormat = true;
+                chunks.formatPosition = start + i;
+                chunks.formatSize = 0; // unknown: a scanned chunk's size is not trusted
             }
-            else if (! haveData && hasTag (buffer.data() + i, "data"))
+            else if (! chunks.haveData && hasTag (buffer.data() + i, "data"))
             {
-                haveData = true;
-                dataPosition = start + i;
+                chunks.haveData = true;
+                chunks.dataPosition = start + i;
             }
         }
         if (got < scanChunkBytes)
             break;
     }
-    return haveFormat && haveData;
 }
 
-/** The header steps shared by reading and checking. On success the header fields
-    of the result are filled and sampleCount is the number of samples to read. */
-bool readHeader (ByteSource& source, WavData& result, std::int64_t& sampleCount, std::uint64_t& samplesPosition)
+bool fail (WavData& result, WavProblem problem)
 {
-    std::uint8_t head[12] {};
-    if (source.size() == 0 || source.read (0, head, sizeof (head)) != sizeof (head))
-        return false;
-    if (! hasTag (head, "RIFF") || ! hasTag (head + 8, "WAVE"))
-        return false;
-
-    std::uint64_t formatPosition = 0;
-    std::uint64_t dataPosition = 0;
-    if (! findChunks (source, formatPosition, dataPosition))
-        return false;
-
-    std::uint8_t format[formatFieldsBytes] {};
-    if (source.read (formatPosition, format, sizeof (format)) != sizeof (format))
-        return false;
-    result.audioFormat = littleEndian16 (format + 8);
-    result.numChannels = littleEndian16 (format + 10);
-    result.sampleRateHz = littleEndian32 (format + 12);
-    result.byteRate = littleEndian32 (format + 16);
-    result.blockAlign = littleEndian16 (format + 20);
-    result.bitsPerSample = littleEndian16 (format + 22);
-
-    if (result.audioFormat != formatIntegerPcm && result.audioFormat != formatIeeeFloat)
-        return false;
-    // a response without a rate cannot be resampled, and dividing by it would fault
-    if (result.sampleRateHz == 0)
-        return false;
-
-    std::uint8_t data[dataHeaderBytes] {};
-    if (source.read (dataPosition, data, sizeof (data)) != sizeof (data))
-        return false;
-    result.dataSizeBytes = littleEndian32 (data + 4);
-    samplesPosition = dataPosition + dataHeaderBytes;
-
-    if (result.blockAlign == 0)
-        return false;
-    // 64-bit: a forged size times 65535 channels must not wrap into a plausible count
-    sampleCount = static_cast<std::int64_t> (result.dataSizeBytes / result.blockAlign) * result.numChannels;
-    return sampleCount > 0 && sampleCount <= maxWavSampleCount;
+    result.problem = problem;
+    return false;
 }
 
 bool isSupportedSampleSize (std::uint16_t bitsPerSample) noexcept
 {
     return bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+}
+
+/** Where the samples are and how many of them to read. */
+struct SampleLayout
+{
+    std::uint64_t position = 0;       // of the first frame
+    std::uint64_t framesToRead = 0;   // those the file holds, at most the announced ones
+    std::uint64_t bytesPerSample = 0; // the container size
+};
+
+/** The header steps shared by reading and checking. On success the header fields
+    of the result are filled, and so is the layout. */
+bool readHeader (ByteSource& source, WavData& result, SampleLayout& layout)
+{
+    std::uint8_t head[12] {};
+    if (source.size() == 0)
+        return fail (result, WavProblem::unreadable);
+    if (source.read (0, head, sizeof (head)) != sizeof (head) || ! hasTag (head, "RIFF") || ! hasTag (head + 8, "WAVE"))
+        return fail (result, WavProblem::notWave);
+
+    ChunkPositions chunks;
+    walkChunks (source, chunks);
+    if (! (chunks.haveFormat && chunks.haveData))
+        scanForChunks (source, chunks);
+    if (! (chunks.haveFormat && chunks.haveData))
+        return fail (result, WavProblem::missingChunks);
+
+    std::uint8_t format[chunkHeaderBytes + extensibleFormatBytes] {};
+    const auto formatBytes = source.read (chunks.formatPosition, format, sizeof (format));
+    if (formatBytes < chunkHeaderBytes + plainFormatBytes)
+        return fail (result, WavProblem::missingChunks);
+    const std::uint8_t* fields = format + chunkHeaderBytes;
+    result.audioFormat = littleEndian16 (fields);
+    result.numChannels = littleEndian16 (fields + 2);
+    result.sampleRateHz = littleEndian32 (fields + 4);
+    result.byteRate = littleEndian32 (fields + 8);
+    result.blockAlign = littleEndian16 (fields + 12);
+    result.bitsPerSample = littleEndian16 (fields + 14);
+    result.sampleFormat = result.audioFormat;
+
+    if (result.audioFormat == formatExtensible)
+    {
+        // the subformat names the real one; a walked chunk must be long enough to hold it
+        const bool complete = formatBytes == sizeof (format)
+                              && (chunks.formatSize == 0 || chunks.formatSize >= extensibleFormatBytes);
+        if (! complete || std::memcmp (fields + 26, extensibleGuidTail, sizeof (extensibleGuidTail)) != 0)
+            return fail (result, WavProblem::unsupportedFormat);
+        result.sampleFormat = littleEndian16 (fields + 24);
+    }
+    if (result.sampleFormat != formatIntegerPcm && result.sampleFormat != formatIeeeFloat)
+        return fail (result, WavProblem::unsupportedFormat);
+    if (! isSupportedSampleSize (result.bitsPerSample))
+        return fail (result, WavProblem::unsupportedSampleSize);
+
+    layout.bytesPerSample = result.bitsPerSample / 8u;
+    result.numChannelsUsed = result.numChannels < 2 ? result.numChannels : std::uint16_t { 2 };
+    // a response without a rate cannot be resampled, and dividing by it would fault;
+    // a frame must hold the samples read from it
+    if (result.sampleRateHz == 0 || result.numChannels == 0 || result.blockAlign == 0
+        || result.blockAlign < result.numChannelsUsed * layout.bytesPerSample)
+        return fail (result, WavProblem::brokenHeader);
+
+    std::uint8_t data[chunkHeaderBytes] {};
+    if (source.read (chunks.dataPosition, data, sizeof (data)) != sizeof (data))
+        return fail (result, WavProblem::missingChunks);
+    result.dataSizeBytes = littleEndian32 (data + 4);
+    layout.position = chunks.dataPosition + chunkHeaderBytes;
+
+    // what the file holds bounds the read, never the announced size
+    const std::uint64_t fileBytes = source.size();
+    const std::uint64_t presentBytes = layout.position < fileBytes ? fileBytes - layout.position : 0;
+    result.announcedFrames = result.dataSizeBytes / result.blockAlign;
+    // the last frame needs only the bytes of the samples used, not its whole block
+    const std::uint64_t usedFrameBytes = result.numChannelsUsed * layout.bytesPerSample;
+    result.framesInFile = presentBytes < usedFrameBytes ? 0 : (presentBytes - usedFrameBytes) / result.blockAlign + 1;
+    result.truncated = result.framesInFile < result.announcedFrames;
+    layout.framesToRead = result.truncated ? result.framesInFile : result.announcedFrames;
+
+    if (result.announcedFrames == 0)
+        return fail (result, WavProblem::noSamples);
+    if (layout.framesToRead * result.numChannelsUsed > static_cast<std::uint64_t> (maxWavSampleCount))
+        return fail (result, WavProblem::tooLong);
+
+    const auto announcedSamples = result.announcedFrames * result.numChannelsUsed;
+    const auto cappedSamples = std::min<std::uint64_t> (announcedSamples, static_cast<std::uint64_t> (maxWavSampleCount));
+    result.numSamples = static_cast<std::int32_t> (cappedSamples - cappedSamples % result.numChannelsUsed);
+    return true;
 }
 
 /** Integer samples use the full scale of each sign, so both extremes read as
@@ -199,7 +311,7 @@ double scaledInteger (std::int64_t k, double negativeFullScale, double positiveF
     return k <= 0 ? static_cast<double> (k) / negativeFullScale : static_cast<double> (k) / positiveFullScale;
 }
 
-double decodeSample (const std::uint8_t* p, std::uint16_t bitsPerSample, std::uint16_t audioFormat) noexcept
+double decodeSample (const std::uint8_t* p, std::uint16_t bitsPerSample, std::uint16_t sampleFormat) noexcept
 {
     switch (bitsPerSample)
     {
@@ -218,11 +330,11 @@ double decodeSample (const std::uint8_t* p, std::uint16_t bitsPerSample, std::ui
         default:
         {
             const auto bits = littleEndian32 (p);
-            if (audioFormat == formatIeeeFloat)
+            if (sampleFormat == formatIeeeFloat)
             {
                 float value = 0.0f;
                 std::memcpy (&value, &bits, sizeof (value));
-                return std::isfinite (value) ? static_cast<double> (value) : 0.0;
+                return static_cast<double> (value);
             }
             const auto k = bits >= 0x80000000u ? static_cast<std::int64_t> (bits) - 0x100000000ll
                                                : static_cast<std::int64_t> (bits);
@@ -231,86 +343,145 @@ double decodeSample (const std::uint8_t* p, std::uint16_t bitsPerSample, std::ui
     }
 }
 
-bool readFrom (ByteSource& source, WavData& result)
+/** Decodes the samples of the used channels, checks each one's level and, when
+    keep is set, stores them. */
+bool readSamples (ByteSource& source, WavData& result, const SampleLayout& layout, bool keep)
 {
-    result = WavData {};
-
-    std::int64_t sampleCount = 0;
-    std::uint64_t samplesPosition = 0;
-    if (! readHeader (source, result, sampleCount, samplesPosition) || ! isSupportedSampleSize (result.bitsPerSample))
-        return false;
-
-    const std::uint64_t bytesPerSample = result.bitsPerSample / 8u;
-    const std::uint64_t fileBytes = source.size();
-    const std::uint64_t wantedBytes = static_cast<std::uint64_t> (sampleCount) * bytesPerSample;
-    const std::uint64_t presentBytes = samplesPosition < fileBytes ? fileBytes - samplesPosition : 0;
-    const std::uint64_t bytesToRead = wantedBytes < presentBytes ? wantedBytes : presentBytes;
-
-    try
+    if (keep)
     {
-        result.samples.resize (static_cast<std::size_t> (bytesToRead / bytesPerSample));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
+        try
+        {
+            result.samples.reserve (static_cast<std::size_t> (layout.framesToRead * result.numChannelsUsed));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return fail (result, WavProblem::tooLong);
+        }
     }
 
-    std::vector<std::uint8_t> buffer (sampleChunkBytes);
-    std::size_t sampleIndex = 0;
-    for (std::uint64_t done = 0; done < bytesToRead;)
-    {
-        const auto remaining = bytesToRead - done;
-        const auto wanted = static_cast<std::size_t> (remaining < sampleChunkBytes ? remaining : sampleChunkBytes);
-        const auto got = source.read (samplesPosition + done, buffer.data(), wanted);
+    // whole frames per read, so no frame straddles two reads
+    const std::uint64_t frameBytes = result.blockAlign;
+    const std::uint64_t framesPerRead = std::max<std::uint64_t> (1, sampleChunkBytes / frameBytes);
+    const std::uint64_t usedFrameBytes = result.numChannelsUsed * layout.bytesPerSample;
+    std::vector<std::uint8_t> buffer (static_cast<std::size_t> (framesPerRead * frameBytes));
 
-        for (std::size_t offset = 0; offset + bytesPerSample <= got; offset += bytesPerSample)
-            result.samples[sampleIndex++] = decodeSample (buffer.data() + offset, result.bitsPerSample, result.audioFormat);
+    for (std::uint64_t frame = 0; frame < layout.framesToRead;)
+    {
+        const auto frames = std::min (framesPerRead, layout.framesToRead - frame);
+        const auto wanted = static_cast<std::size_t> (frames * frameBytes);
+        const auto got = source.read (layout.position + frame * frameBytes, buffer.data(), wanted);
+
+        for (std::uint64_t offset = 0; offset + usedFrameBytes <= got; offset += frameBytes, ++frame)
+        {
+            for (std::uint64_t channel = 0; channel < result.numChannelsUsed; ++channel)
+            {
+                const double value = decodeSample (buffer.data() + offset + channel * layout.bytesPerSample,
+                                                   result.bitsPerSample, result.sampleFormat);
+                if (! std::isfinite (value) || std::fabs (value) > maxWavPeakLevel)
+                {
+                    result.problemFrame = frame;
+                    result.peakLevel = std::fabs (value);
+                    result.samples.clear();
+                    return fail (result, std::isfinite (value) ? WavProblem::levelTooHigh : WavProblem::nonFiniteSample);
+                }
+                if (keep)
+                    result.samples.push_back (value);
+            }
+        }
 
         if (got < wanted)
         {
             // the file shrank while we read it: keep what arrived
-            result.samples.resize (sampleIndex);
+            result.truncated = result.truncated || frame < layout.framesToRead;
             break;
         }
-        done += got;
     }
 
-    result.numSamples = static_cast<std::int32_t> (sampleCount);
-    result.loaded = true;
     return true;
 }
 
-bool checkFrom (ByteSource& source)
+bool readFrom (ByteSource& source, WavData& result, bool keepSamples)
 {
-    WavData header;
-    std::int64_t sampleCount = 0;
-    std::uint64_t samplesPosition = 0;
-    return readHeader (source, header, sampleCount, samplesPosition) && isSupportedSampleSize (header.bitsPerSample);
+    result = WavData {};
+    SampleLayout layout;
+    if (! readHeader (source, result, layout) || ! readSamples (source, result, layout, keepSamples))
+    {
+        std::vector<double>().swap (result.samples);
+        return false;
+    }
+    result.loaded = true;
+    return true;
 }
 } // namespace
 
 bool readWav (const std::string& path, WavData& result)
 {
     FileSource source (path);
-    return readFrom (source, result);
+    return readFrom (source, result, true);
 }
 
 bool checkWav (const std::string& path)
 {
     FileSource source (path);
-    return checkFrom (source);
+    WavData header;
+    return readFrom (source, header, false);
 }
 
 bool readWavFromMemory (const std::uint8_t* bytes, std::size_t numBytes, WavData& result)
 {
     MemorySource source (bytes, numBytes);
-    return readFrom (source, result);
+    return readFrom (source, result, true);
 }
 
 bool checkWavFromMemory (const std::uint8_t* bytes, std::size_t numBytes)
 {
     MemorySource source (bytes, numBytes);
-    return checkFrom (source);
+    WavData header;
+    return readFrom (source, header, false);
+}
+
+std::string describeWavProblem (const WavData& result)
+{
+    switch (result.problem)
+    {
+        case WavProblem::none: return {};
+        case WavProblem::unreadable: return "the file cannot be read";
+        case WavProblem::notWave: return "the file is not a WAV file";
+        case WavProblem::missingChunks: return "the file lacks its format or data chunk";
+        case WavProblem::unsupportedFormat: return "the samples are neither integer PCM nor 32-bit float";
+        case WavProblem::unsupportedSampleSize:
+            return "samples of " + std::to_string (result.bitsPerSample) + " bits are not supported (16, 24 or 32 only)";
+        case WavProblem::brokenHeader: return "the format chunk is broken (no rate, no channels or a wrong block size)";
+        case WavProblem::noSamples: return "the file holds no samples";
+        case WavProblem::tooLong:
+            return "the file is too long for an impulse response (more than " + std::to_string (maxWavSampleCount)
+                   + " samples)";
+        case WavProblem::nonFiniteSample:
+            return "the file holds a sample that is not a finite number (frame " + std::to_string (result.problemFrame) + ")";
+        case WavProblem::levelTooHigh:
+        {
+            char level[32];
+            std::snprintf (level, sizeof (level), "%+.1f", 20.0 * std::log10 (result.peakLevel));
+            return std::string ("the level is absurd: a peak of ") + level + " dB full scale (frame "
+                   + std::to_string (result.problemFrame) + "), above the +60 dB limit";
+        }
+    }
+    return {};
+}
+
+std::string describeWavNotes (const WavData& result)
+{
+    std::string notes;
+    if (result.loaded && result.usesFewerChannelsThanTheFile())
+        notes = "only the first 2 of its " + std::to_string (result.numChannels) + " channels are used";
+    if (result.loaded && result.truncated)
+    {
+        if (! notes.empty())
+            notes += "; ";
+        notes += "the file is truncated: it holds " + std::to_string (result.framesInFile) + " of "
+                 + std::to_string (result.announcedFrames) + " announced frames, the rest count as zero";
+    }
+    return notes;
 }
 
 } // namespace halvorin

@@ -90,8 +90,31 @@ struct WavLayout
     bool forceZeroBlockAlign = false;
     std::int64_t dataSizeBytes = -1;  // -1: the size of the sample bytes
     bool dataBeforeFormat = false;
+    bool omitDataPadByte = false;     // as some writers do: an odd data chunk followed without its pad
     std::size_t junkPayloadBytes = 0; // > 0: an unknown chunk of that many zeros first
+    bool extensible = false;          // the extensible form, audioFormat as its subformat
+    std::uint16_t validBits = 0;      // extensible only; 0: bitsPerSample
+    Bytes chunksBeforeFormat;         // whole chunks (see chunk()) placed as named
+    Bytes chunksBeforeData;
+    Bytes chunksAfterData;
 };
+
+/** A whole chunk: tag, size and payload, with the pad byte an odd size needs. */
+inline Bytes chunk (const char* tag, const Bytes& payload)
+{
+    Bytes out;
+    appendTag (out, tag);
+    append32 (out, static_cast<std::uint32_t> (payload.size()));
+    out.insert (out.end(), payload.begin(), payload.end());
+    if (payload.size() % 2 != 0)
+        out.push_back (0);
+    return out;
+}
+
+inline Bytes textBytes (const std::string& text)
+{
+    return Bytes (text.begin(), text.end());
+}
 
 inline Bytes makeWav (const WavLayout& layout, const Bytes& sampleBytes)
 {
@@ -101,15 +124,24 @@ inline Bytes makeWav (const WavLayout& layout, const Bytes& sampleBytes)
                                                                 : static_cast<std::uint16_t> (layout.numChannels * layout.bitsPerSample / 8);
 
     Bytes format;
-    format.reserve (24);
+    format.reserve (48);
     appendTag (format, "fmt ");
-    append32 (format, 16);
-    append16 (format, layout.audioFormat);
+    append32 (format, layout.extensible ? 40 : 16);
+    append16 (format, layout.extensible ? 0xFFFE : layout.audioFormat);
     append16 (format, layout.numChannels);
     append32 (format, layout.sampleRateHz);
     append32 (format, layout.sampleRateHz * blockAlign);
     append16 (format, blockAlign);
     append16 (format, layout.bitsPerSample);
+    if (layout.extensible)
+    {
+        append16 (format, 22);
+        append16 (format, layout.validBits != 0 ? layout.validBits : layout.bitsPerSample);
+        append32 (format, layout.numChannels == 1 ? 0x4u : layout.numChannels == 2 ? 0x3u : 0u); // speaker mask
+        append16 (format, layout.audioFormat);
+        for (std::uint8_t b : { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 })
+            format.push_back (b);
+    }
 
     Bytes data;
     data.reserve (8 + sampleBytes.size()); // also spares GCC 12 a false -Wstringop-overflow
@@ -117,9 +149,13 @@ inline Bytes makeWav (const WavLayout& layout, const Bytes& sampleBytes)
     append32 (data, layout.dataSizeBytes >= 0 ? static_cast<std::uint32_t> (layout.dataSizeBytes)
                                             : static_cast<std::uint32_t> (sampleBytes.size()));
     data.insert (data.end(), sampleBytes.begin(), sampleBytes.end());
+    if (sampleBytes.size() % 2 != 0 && (layout.dataBeforeFormat || ! layout.chunksAfterData.empty())
+        && ! layout.omitDataPadByte)
+        data.push_back (0);
 
     Bytes body;
-    body.reserve (4 + 8 + layout.junkPayloadBytes + format.size() + data.size());
+    body.reserve (4 + 8 + layout.junkPayloadBytes + format.size() + data.size() + layout.chunksBeforeFormat.size()
+                  + layout.chunksBeforeData.size() + layout.chunksAfterData.size());
     appendTag (body, "WAVE");
     if (layout.junkPayloadBytes > 0)
     {
@@ -127,10 +163,21 @@ inline Bytes makeWav (const WavLayout& layout, const Bytes& sampleBytes)
         append32 (body, static_cast<std::uint32_t> (layout.junkPayloadBytes));
         body.insert (body.end(), layout.junkPayloadBytes, 0);
     }
-    const auto& first = layout.dataBeforeFormat ? data : format;
-    const auto& second = layout.dataBeforeFormat ? format : data;
-    body.insert (body.end(), first.begin(), first.end());
-    body.insert (body.end(), second.begin(), second.end());
+    const auto append = [&body] (const Bytes& part) { body.insert (body.end(), part.begin(), part.end()); };
+    append (layout.chunksBeforeFormat);
+    if (layout.dataBeforeFormat)
+    {
+        append (layout.chunksBeforeData);
+        append (data);
+        append (format);
+    }
+    else
+    {
+        append (format);
+        append (layout.chunksBeforeData);
+        append (data);
+    }
+    append (layout.chunksAfterData);
 
     Bytes file;
     file.reserve (8 + body.size());

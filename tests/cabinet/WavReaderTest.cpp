@@ -1,6 +1,7 @@
 #include "cabinet/WavReader.h"
 
 #include "WavFixtures.h"
+#include "support/ToolMadeWavs.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,12 @@ std::vector<ReadCase> supportedFiles()
     dataFirst.dataBeforeFormat = true;
     WavLayout afterJunk = int16Stereo;
     afterJunk.junkPayloadBytes = 10;
+    const auto extensible = [] (WavLayout layout) {
+        layout.extensible = true;
+        return layout;
+    };
+    WavLayout int24In32 = extensible (int32Mono);
+    int24In32.validBits = 24;
 
     return {
         { "16-bit mono", int16Mono, int16Samples ({ 0, 32767, -32768, 16384, -1 }),
@@ -70,6 +77,15 @@ std::vector<ReadCase> supportedFiles()
           { 1.0, -16384.0 / 32768.0 } },
         { "data chunk before fmt chunk", dataFirst, int16Samples ({ -32768, 32767 }), { -1.0, 1.0 } },
         { "unknown chunk before fmt", afterJunk, int16Samples ({ 1, 2 }), { 1.0 / 32767.0, 2.0 / 32767.0 } },
+        { "extensible 16-bit mono", extensible (int16Mono), int16Samples ({ 32767, -32768, -1 }), { 1.0, -1.0, -1.0 / 32768.0 } },
+        { "extensible 16-bit stereo", extensible (int16Stereo), int16Samples ({ 100, -100 }), { 100.0 / 32767.0, -100.0 / 32768.0 } },
+        { "extensible 24-bit mono", extensible (int24Mono), int24Samples ({ 0x7FFFFF, 0xFFFFFF }), { 1.0, -1.0 / 8388608.0 } },
+        { "extensible 24-bit stereo", extensible (int24Stereo), int24Samples ({ 0x000001, 0x800000 }), { 1.0 / 8388607.0, -1.0 } },
+        { "extensible 32-bit integer mono", extensible (int32Mono), int32Samples ({ -2147483648ll, 2147483647 }), { -1.0, 1.0 } },
+        // 24 valid bits in a 32-bit container are left-justified: read as 32-bit integers
+        { "extensible 24 bits in 32", int24In32, int32Samples ({ 0x7FFFFF00, -256 }), { 2147483392.0 / 2147483647.0, -256.0 / 2147483648.0 } },
+        { "extensible float mono", extensible (float32Mono), floatSamples ({ -0.75f, 0.125f }), { -0.75, 0.125 } },
+        { "extensible float stereo", extensible (float32Stereo), floatSamples ({ 0.5f, -2.5f }), { 0.5, -2.5 } },
     };
 }
 } // namespace
@@ -109,20 +125,50 @@ TEST (WavReader, A24BitAllOnesSampleReadsAsMinusOneStep)
 
 TEST (WavReader, RefusesUnsupportedFormatsAndSampleSizes)
 {
-    struct Case { const char* what; std::uint16_t format; std::uint16_t bits; };
-    for (auto c : { Case { "8-bit", 1, 8 }, Case { "64-bit float", 3, 64 }, Case { "64-bit integer", 1, 64 },
-                    Case { "12-bit", 1, 12 }, Case { "ADPCM", 2, 16 }, Case { "extensible", 0xFFFE, 16 } })
+    struct Case { const char* what; std::uint16_t format; std::uint16_t bits; bool extensible; WavProblem problem; };
+    for (auto c : { Case { "8-bit", 1, 8, false, WavProblem::unsupportedSampleSize },
+                    Case { "64-bit float", 3, 64, false, WavProblem::unsupportedSampleSize },
+                    Case { "64-bit integer", 1, 64, false, WavProblem::unsupportedSampleSize },
+                    Case { "12-bit", 1, 12, false, WavProblem::unsupportedSampleSize },
+                    Case { "ADPCM", 2, 16, false, WavProblem::unsupportedFormat },
+                    Case { "extensible 8-bit", 1, 8, true, WavProblem::unsupportedSampleSize },
+                    Case { "extensible 64-bit float", 3, 64, true, WavProblem::unsupportedSampleSize },
+                    Case { "extensible ADPCM subformat", 2, 16, true, WavProblem::unsupportedFormat },
+                    Case { "extensible A-law subformat", 6, 16, true, WavProblem::unsupportedFormat } })
     {
         SCOPED_TRACE (c.what);
         WavLayout layout;
         layout.audioFormat = c.format;
         layout.bitsPerSample = c.bits;
+        layout.extensible = c.extensible;
         layout.blockAlign = 8;
         const auto file = makeWav (layout, Bytes (64, 0x11));
         WavData wav;
         EXPECT_FALSE (checkWavFromMemory (file.data(), file.size()));
         EXPECT_FALSE (readWavFromMemory (file.data(), file.size(), wav));
         EXPECT_FALSE (wav.loaded);
+        EXPECT_EQ (wav.problem, c.problem);
+        EXPECT_FALSE (describeWavProblem (wav).empty());
+    }
+}
+
+TEST (WavReader, RefusesExtensibleHeadersThatDoNotHoldTheirSubformat)
+{
+    WavLayout layout;
+    layout.extensible = true;
+    const auto good = makeWav (layout, int16Samples ({ 1, 2 }));
+    ASSERT_TRUE (checkWavFromMemory (good.data(), good.size()));
+
+    auto otherGuid = good; // same format code, another GUID family (as ambisonic files use)
+    otherGuid[12 + 8 + 24 + 13] ^= 0xFF;
+    auto shortChunk = good; // the chunk says 16 bytes, too short for the subformat
+    shortChunk[16] = 16;
+
+    for (const auto* file : { &otherGuid, &shortChunk })
+    {
+        WavData wav;
+        EXPECT_FALSE (readWavFromMemory (file->data(), file->size(), wav));
+        EXPECT_EQ (wav.problem, WavProblem::unsupportedFormat);
     }
 }
 
@@ -183,14 +229,14 @@ TEST (WavReader, RefusesBrokenHeaders)
     }
 }
 
-TEST (WavReader, RefusesAnnouncedSizesBeyondTheCap)
+TEST (WavReader, RefusesFramesTooSmallForTheirSamples)
 {
     struct Case { const char* what; std::uint16_t channels; std::uint16_t blockAlign; std::int64_t dataSize; };
     const Case cases[] {
-        { "one sample over the cap", 1, 2, 2ll * (maxWavSampleCount + 1) },
         { "largest size, one byte per frame", 2, 1, 0xFFFFFFFFll },
         // 32-bit arithmetic would wrap this to a small positive count
         { "frames times channels beyond 32 bits", 0x8000, 1, 0x20001ll },
+        { "stereo 16-bit in 3-byte frames", 2, 3, 12 },
     };
     for (const auto& c : cases)
     {
@@ -203,7 +249,36 @@ TEST (WavReader, RefusesAnnouncedSizesBeyondTheCap)
         WavData wav;
         EXPECT_FALSE (checkWavFromMemory (file.data(), file.size()));
         EXPECT_FALSE (readWavFromMemory (file.data(), file.size(), wav));
+        EXPECT_EQ (wav.problem, WavProblem::brokenHeader);
     }
+}
+
+TEST (WavReader, TheCapCountsWhatTheFileHoldsNotWhatItsHeaderClaims)
+{
+    // a header claiming more than the cap over four real samples: a truncated file
+    WavLayout claimsTooMuch;
+    claimsTooMuch.dataSizeBytes = 2ll * (maxWavSampleCount + 1);
+    const auto small = makeWav (claimsTooMuch, int16Samples ({ 1, 2, 3, 4 }));
+    WavData wav;
+    EXPECT_TRUE (checkWavFromMemory (small.data(), small.size()));
+    ASSERT_TRUE (readWavFromMemory (small.data(), small.size(), wav));
+    EXPECT_TRUE (wav.truncated);
+    EXPECT_EQ (wav.samples.size(), 4u);
+    EXPECT_EQ (wav.numSamples, maxWavSampleCount);
+    EXPECT_EQ (wav.framesInFile, 4u);
+    EXPECT_EQ (wav.announcedFrames, static_cast<std::uint64_t> (maxWavSampleCount) + 1);
+
+    // a file that really holds one sample more than the cap
+    const auto big = makeWav (WavLayout {}, Bytes (2 * (static_cast<std::size_t> (maxWavSampleCount) + 1), 0));
+    EXPECT_FALSE (checkWavFromMemory (big.data(), big.size()));
+    EXPECT_FALSE (readWavFromMemory (big.data(), big.size(), wav));
+    EXPECT_EQ (wav.problem, WavProblem::tooLong);
+
+    // exactly at the cap it is read
+    const auto atCap = makeWav (WavLayout {}, Bytes (2 * static_cast<std::size_t> (maxWavSampleCount), 0));
+    ASSERT_TRUE (readWavFromMemory (atCap.data(), atCap.size(), wav));
+    EXPECT_FALSE (wav.truncated);
+    EXPECT_EQ (wav.samples.size(), static_cast<std::size_t> (maxWavSampleCount));
 }
 
 TEST (WavReader, DataBeyondTheEndOfTheFileReadsAsZero)
@@ -221,6 +296,10 @@ TEST (WavReader, DataBeyondTheEndOfTheFileReadsAsZero)
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (wav.sampleAt (i), expected[i]) << "sample " << i;
     EXPECT_LE (wav.samples.size(), 3u); // the missing ones take no memory
+    EXPECT_TRUE (wav.truncated);
+    EXPECT_EQ (wav.announcedFrames, 10u);
+    EXPECT_EQ (wav.framesInFile, 3u);
+    EXPECT_EQ (describeWavNotes (wav), "the file is truncated: it holds 3 of 10 announced frames, the rest count as zero");
 }
 
 TEST (WavReader, AForgedHugeSizeCostsNoMemory)
@@ -251,23 +330,62 @@ TEST (WavReader, ChunkSizesThatWrapDoNotMatter)
     EXPECT_EQ (wav.samples, (std::vector<double> { 1.0, 0.0 }));
 }
 
-TEST (WavReader, NonFiniteFloatSamplesReadAsZero)
+TEST (WavReader, RefusesAbsurdLevelsWithTheirFrame)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* what; std::uint16_t channels; std::vector<float> samples; WavProblem problem; std::uint64_t frame; };
+    const std::vector<Case> cases {
+        { "NaN", 1, { 0.5f, 0.25f, nan, 0.0f }, WavProblem::nonFiniteSample, 2 },
+        { "+infinity in the right channel", 2, { 0.5f, 0.25f, 0.0f, inf }, WavProblem::nonFiniteSample, 1 },
+        { "-infinity first", 1, { -inf, 0.5f }, WavProblem::nonFiniteSample, 0 },
+        { "just above +60 dB", 1, { 0.5f, 0.0f, 0.0f, -1000.5f, 2000.0f }, WavProblem::levelTooHigh, 3 },
+        { "the largest float", 2, { 0.0f, 0.0f, 3.4e38f, 0.0f }, WavProblem::levelTooHigh, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        WavLayout layout;
+        layout.audioFormat = 3;
+        layout.bitsPerSample = 32;
+        layout.numChannels = c.channels;
+        const auto file = makeWav (layout, floatSamples (c.samples));
+        WavData wav;
+        EXPECT_FALSE (checkWavFromMemory (file.data(), file.size()));
+        EXPECT_FALSE (readWavFromMemory (file.data(), file.size(), wav));
+        EXPECT_EQ (wav.problem, c.problem);
+        EXPECT_EQ (wav.problemFrame, c.frame);
+        EXPECT_TRUE (wav.samples.empty());
+        EXPECT_NE (describeWavProblem (wav).find ("frame " + std::to_string (c.frame)), std::string::npos)
+            << describeWavProblem (wav);
+    }
+
+    WavLayout layout;
+    layout.audioFormat = 3;
+    layout.bitsPerSample = 32;
+    const auto loud = makeWav (layout, floatSamples ({ 0.0f, -1500.0f }));
+    WavData wav;
+    EXPECT_FALSE (readWavFromMemory (loud.data(), loud.size(), wav));
+    EXPECT_EQ (describeWavProblem (wav), "the level is absurd: a peak of +63.5 dB full scale (frame 1), above the +60 dB limit");
+}
+
+TEST (WavReader, HotButFiniteResponsesUpTo60dBKeepTheirLevel)
 {
     WavLayout layout;
     layout.audioFormat = 3;
     layout.bitsPerSample = 32;
-    const auto file = makeWav (layout, floatSamples ({ std::numeric_limits<float>::quiet_NaN(), 0.5f,
-                                                     std::numeric_limits<float>::infinity(),
-                                                     -std::numeric_limits<float>::infinity() }));
+    const auto file = makeWav (layout, floatSamples ({ 1000.0f, -1000.0f, 37.5f, -1e-38f }));
     WavData wav;
+    EXPECT_TRUE (checkWavFromMemory (file.data(), file.size()));
     ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav));
-    EXPECT_EQ (wav.samples, (std::vector<double> { 0.0, 0.5, 0.0, 0.0 }));
+    EXPECT_EQ (wav.samples, (std::vector<double> { 1000.0, -1000.0, 37.5, static_cast<double> (-1e-38f) }));
 }
 
 TEST (WavReader, FindsChunksAcrossTheScanWindowSeam)
 {
-    // the scan reads 64 KiB windows; these place the "fmt " tag across the seam
-    // of the first two windows and right after it
+    // the fallback scan reads 64 KiB windows; these place the "fmt " tag across
+    // the seam of the first two windows and right after it. The unknown chunk
+    // first has a tag of unprintable bytes, so the walk gives up and scans.
     TempFolder folder;
     for (std::size_t junk : { std::size_t { 65514 }, std::size_t { 65515 }, std::size_t { 65516 }, std::size_t { 65530 } })
     {
@@ -275,7 +393,9 @@ TEST (WavReader, FindsChunksAcrossTheScanWindowSeam)
         WavLayout layout;
         layout.bitsPerSample = 24;
         layout.junkPayloadBytes = junk;
-        const auto path = folder.write ("seam.wav", makeWav (layout, int24Samples ({ 0x7FFFFF, 0x800000 })));
+        auto file = makeWav (layout, int24Samples ({ 0x7FFFFF, 0x800000 }));
+        file[12] = 0x01;
+        const auto path = folder.write ("seam.wav", file);
         WavData wav;
         ASSERT_TRUE (readWav (path, wav));
         EXPECT_EQ (wav.samples, (std::vector<double> { 1.0, -1.0 }));
@@ -358,3 +478,150 @@ TEST (WavReader, APipeIsRefusedWithoutBlocking)
     EXPECT_FALSE (reading.get());
 }
 #endif
+
+TEST (WavReader, WalksPastEveryKindOfChunkWhateverTextItHolds)
+{
+    // a LIST/INFO chunk whose text holds "data" and "fmt " before the real chunks:
+    // a byte scan would take it for the data
+    Bytes info;
+    appendTag (info, "INFO");
+    const auto comment = chunk ("ICMT", textBytes ("data fmt  made in a studio")); // odd: 27 bytes
+    info.insert (info.end(), comment.begin(), comment.end());
+    const auto list = chunk ("LIST", info);
+    const auto bext = chunk ("bext", Bytes (603, 0x20)); // odd-sized broadcast chunk
+    Bytes cuePayload;
+    append32 (cuePayload, 1);
+    append32 (cuePayload, 1);
+    append32 (cuePayload, 0);
+    appendTag (cuePayload, "data");
+    for (int i = 0; i < 3; ++i)
+        append32 (cuePayload, 0);
+    const auto cue = chunk ("cue ", cuePayload);
+    const auto smpl = chunk ("smpl", Bytes (36, 0));
+    Bytes factPayload;
+    append32 (factPayload, 3);
+    const auto fact = chunk ("fact", factPayload);
+    const auto junk = chunk ("JUNK", Bytes (1, 0)); // one byte and its pad
+    const auto unknown = chunk ("zzz9", textBytes ("data"));
+    const auto join = [] (std::initializer_list<const Bytes*> parts) {
+        Bytes out;
+        for (const auto* part : parts)
+            out.insert (out.end(), part->begin(), part->end());
+        return out;
+    };
+
+    struct Case { const char* what; Bytes beforeFormat, beforeData, afterData; bool dataFirst = false; bool noPad = false; };
+    const std::vector<Case> cases {
+        { "LIST with \"data\" before fmt", list, {}, {} },
+        { "LIST with \"data\" between fmt and data", {}, list, {} },
+        { "bext, cue, smpl, fact, JUNK before the data", join ({ &bext, &junk }), join ({ &cue, &smpl, &fact }), {} },
+        { "unknown chunk naming data, then everything after the data", unknown, {}, join ({ &list, &cue, &bext }) },
+        { "data first, LIST between", {}, list, {}, true },
+        { "LIST, then an odd data chunk without its pad byte, then fmt", {}, list, {}, true, true },
+        { "odd data chunk without its pad byte, then chunks", {}, {}, join ({ &list, &fact }), false, true },
+    };
+
+    WavLayout layout;
+    layout.bitsPerSample = 24;
+    layout.numChannels = 1;
+    const auto samples = int24Samples ({ 0x7FFFFF, 0x000001, 0x800000 }); // 9 bytes: an odd data chunk
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        layout.chunksBeforeFormat = c.beforeFormat;
+        layout.chunksBeforeData = c.beforeData;
+        layout.chunksAfterData = c.afterData;
+        layout.dataBeforeFormat = c.dataFirst;
+        layout.omitDataPadByte = c.noPad;
+        const auto file = makeWav (layout, samples);
+        WavData wav;
+        EXPECT_TRUE (checkWavFromMemory (file.data(), file.size()));
+        ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav)) << describeWavProblem (wav);
+        EXPECT_EQ (wav.samples, (std::vector<double> { 1.0, 1.0 / 8388607.0, -1.0 }));
+        EXPECT_EQ (wav.dataSizeBytes, 9u);
+        EXPECT_FALSE (wav.truncated);
+        EXPECT_EQ (describeWavNotes (wav), "");
+    }
+}
+
+TEST (WavReader, FilesWithMoreThanTwoChannelsKeepTheFirstTwo)
+{
+    struct Case { const char* what; std::uint16_t channels; bool extensible; std::uint16_t bits; };
+    for (auto c : { Case { "4-channel 16-bit", 4, false, 16 }, Case { "6-channel 24-bit extensible", 6, true, 24 },
+                    Case { "3-channel 32-bit", 3, true, 32 } })
+    {
+        SCOPED_TRACE (c.what);
+        WavLayout layout;
+        layout.numChannels = c.channels;
+        layout.extensible = c.extensible;
+        layout.bitsPerSample = c.bits;
+        // sample value = 100 * frame + channel + 1, in 16-bit steps
+        Bytes samples;
+        std::vector<double> expected;
+        for (int frame = 0; frame < 5; ++frame)
+            for (int channel = 0; channel < c.channels; ++channel)
+            {
+                const std::int64_t step = 100 * frame + channel + 1;
+                const std::int64_t value = step << (c.bits - 16);
+                for (int b = 0; b < c.bits / 8; ++b)
+                    samples.push_back (static_cast<std::uint8_t> ((value >> (8 * b)) & 0xff));
+                if (channel < 2)
+                    expected.push_back (static_cast<double> (value) / static_cast<double> ((std::int64_t { 1 } << (c.bits - 1)) - 1));
+            }
+        const auto file = makeWav (layout, samples);
+        WavData wav;
+        ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav)) << describeWavProblem (wav);
+        EXPECT_EQ (wav.numChannels, c.channels);
+        EXPECT_EQ (wav.numChannelsUsed, 2);
+        EXPECT_EQ (wav.numSamples, 10);
+        EXPECT_EQ (wav.samples, expected);
+        EXPECT_EQ (describeWavNotes (wav), "only the first 2 of its " + std::to_string (c.channels) + " channels are used");
+    }
+}
+
+TEST (WavReader, ATruncatedMultichannelFileCountsWholeFramesOfTheUsedChannels)
+{
+    WavLayout layout;
+    layout.numChannels = 4;
+    layout.dataSizeBytes = 8 * 100; // claims 100 frames
+    // two whole frames, then only the first two channels of a third
+    auto file = makeWav (layout, int16Samples ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
+    WavData wav;
+    ASSERT_TRUE (readWavFromMemory (file.data(), file.size(), wav));
+    EXPECT_EQ (wav.framesInFile, 3u);
+    EXPECT_EQ (wav.samples, (std::vector<double> { 1 / 32767.0, 2 / 32767.0, 5 / 32767.0, 6 / 32767.0, 9 / 32767.0, 10 / 32767.0 }));
+    EXPECT_EQ (wav.numSamples, 200);
+    EXPECT_EQ (describeWavNotes (wav), "only the first 2 of its 4 channels are used; the file is truncated: it holds 3 of 100 "
+                                       "announced frames, the rest count as zero");
+}
+
+TEST (WavReader, ReadsFilesWrittenBySoxAndLibsndfileAsTheirReference)
+{
+    std::string missing;
+    ASSERT_TRUE (toolsAvailable (missing)) << "missing " << missing << ": run scripts/install-deps.sh";
+    TempFolder folder;
+    const auto table = makeToolMadeWavs (folder);
+    ASSERT_EQ (table.size(), 26u);
+
+    int extensibleFiles = 0;
+    for (const auto& file : table)
+    {
+        SCOPED_TRACE (file.what + " (" + file.command + ")");
+        WavData wav;
+        EXPECT_TRUE (checkWav (file.path));
+        ASSERT_TRUE (readWav (file.path, wav)) << describeWavProblem (wav);
+        extensibleFiles += wav.audioFormat == 0xFFFE ? 1 : 0;
+        EXPECT_EQ (wav.sampleRateHz, 48000u);
+        EXPECT_EQ (wav.numChannels, file.channelsInFile);
+        EXPECT_FALSE (wav.truncated);
+        ASSERT_EQ (wav.samples.size(), file.expected.size());
+        double largestError = 0.0;
+        for (std::size_t i = 0; i < file.expected.size(); ++i)
+            largestError = std::max (largestError, std::fabs (wav.samples[i] - file.expected[i]));
+        EXPECT_LE (largestError, file.tolerance);
+        EXPECT_EQ (describeWavNotes (wav).empty(), file.channelsInFile <= 2);
+    }
+    // sox writes the extensible form for integers beyond 16 bits and for more than
+    // two channels (4 + 1), libsndfile for every .wavex file (8)
+    EXPECT_EQ (extensibleFiles, 13);
+}
