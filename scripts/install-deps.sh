@@ -14,7 +14,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-14-dev
-    sox sndfile-programs libsndfile1-dev
+    sox sndfile-programs
 )
 
 missing=()
