@@ -6,7 +6,6 @@
 #include "FuzzSupport.h"
 
 #include "cabinet/IRLoader2.h"
-#include "cabinet/WavReader.h"
 
 #include <cmath>
 
@@ -46,15 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     left[0] = right[0] = 1.0f;
     loader.processStereoBlock (left, right, 256);
 
-    // an impulse through a response of bounded samples must come out finite;
-    // float files may hold any finite value and are taken as they are
-    halvorin::WavData wav;
-    double largest = 0.0;
-    if (halvorin::readWavFromMemory (data, size, wav))
-        for (double x : wav.samples)
-            largest = std::fmax (largest, std::fabs (x));
-    if (largest <= 1e6)
-        for (int i = 0; i < 256; ++i)
-            require (std::isfinite (left[i]) && std::isfinite (right[i]), "non-finite output from a loaded response");
+    // the reader refuses non-finite samples and levels above +60 dB, so an
+    // impulse through any loaded response comes out finite
+    for (int i = 0; i < 256; ++i)
+        require (std::isfinite (left[i]) && std::isfinite (right[i]), "non-finite output from a loaded response");
     return 0;
 }

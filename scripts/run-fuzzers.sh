@@ -12,10 +12,11 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 
-# Each entry: target name and its seed corpus folder below fuzz/corpus.
+# Each entry: target name, its seed corpus folder below fuzz/corpus and, where
+# one helps, a dictionary of tokens below fuzz/.
 targets=(
-    "fuzz_wav wav"
-    "fuzz_ir_load wav"
+    "fuzz_wav wav wav.dict"
+    "fuzz_ir_load wav wav.dict"
     "fuzz_host_state host_state"
     "fuzz_preset preset"
 )
@@ -26,7 +27,9 @@ cmake --build --preset fuzz -j2
 
 status=0
 for entry in "${targets[@]}"; do
-    read -r target corpus <<<"$entry"
+    read -r target corpus dictionary <<<"$entry"
+    dictionaryOption=()
+    [ -z "$dictionary" ] || dictionaryOption=(-dict="$root/fuzz/$dictionary")
     work="$(mktemp -d)"
     findings="$build/findings/$target"
     mkdir -p "$findings"
@@ -34,7 +37,7 @@ for entry in "${targets[@]}"; do
 
     echo "== $target: ${seconds}s on a copy of fuzz/corpus/$corpus"
     set +e
-    "$build/fuzz/$target" "$work" \
+    "$build/fuzz/$target" "$work" "${dictionaryOption[@]}" \
         -max_total_time="$seconds" -timeout=20 \
         -artifact_prefix="$findings/" -print_final_stats=1 2>"$findings/log.txt"
     rc=$?
