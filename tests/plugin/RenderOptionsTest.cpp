@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 using halvorin::render::parseRenderOptions;
 using halvorin::render::RenderOptions;
 
@@ -49,4 +53,80 @@ TEST (RenderOptions, RefusesMalformedInputWithAOneLineMessage)
         EXPECT_EQ (error->find ('\n'), std::string::npos);
         EXPECT_FALSE (error->empty());
     }
+}
+
+TEST (RenderOptions, ListPresetsAndHelpAreFlags)
+{
+    RenderOptions options;
+    ASSERT_FALSE (parseRenderOptions ({ "--list-presets", "-h" }, options).has_value());
+    EXPECT_TRUE (options.listPresets);
+    EXPECT_TRUE (options.showHelp);
+}
+
+TEST (RenderOptions, HelpListsEveryParameterWithRangeDefaultAndValueTexts)
+{
+    const auto help = halvorin::render::renderHelp();
+    const auto& table = halvorin::parameterTable();
+    int listed = 0;
+    for (int index = 0; index < halvorin::numParameters; ++index)
+    {
+        const std::string id = table[static_cast<size_t> (index)].id;
+        SCOPED_TRACE (id);
+        const auto start = help.find ("\n  " + id + " ");
+        ASSERT_NE (start, std::string::npos);
+        const auto line = help.substr (start + 1, help.find ('\n', start + 1) - start - 1);
+        EXPECT_NE (line.find ("0..1"), std::string::npos) << line;
+        EXPECT_NE (line.find ("default"), std::string::npos) << line;
+        EXPECT_NE (line.find ("\"" + halvorin::parameterValueText (index, table[static_cast<size_t> (index)].defaultValue) + "\""),
+                   std::string::npos) << line;
+        ++listed;
+    }
+    EXPECT_EQ (listed, 59);
+
+    // value texts as a user reads them
+    EXPECT_NE (help.find ("choices: 0 \"Valve\", 0.5 \"Fet\", 1 \"Drive\""), std::string::npos);
+    EXPECT_NE (help.find ("0 \"Input L\", 0.3333 \"Input R\", 0.6667 \"Sum L + R\", 1 \"Stereo\""), std::string::npos);
+    EXPECT_NE (help.find ("values: 0 \"-15.00db\", 0.5 \"0.00db\", 1 \"15.00db\""), std::string::npos);
+    EXPECT_NE (help.find ("values: 0 \"L: 100%, R: 0%\""), std::string::npos);
+    EXPECT_NE (help.find ("exit codes: 0 success, 1 bad input or a failed render, 2 bad command line"), std::string::npos);
+}
+
+TEST (RenderOptions, RefusesAnOutputThatIsTheInputOrThePreset)
+{
+    namespace fs = std::filesystem;
+    const auto folder = fs::temp_directory_path() / ("halvorin-render-paths-" + std::to_string (::getpid()));
+    fs::create_directories (folder / "sub");
+    const auto input = (folder / "in.wav").string();
+    const auto preset = (folder / "mine.zelp").string();
+    std::ofstream (input) << "x";
+    std::ofstream (preset) << "x";
+    fs::create_symlink (input, folder / "link.wav");
+    fs::create_hard_link (preset, folder / "hard.zelp");
+
+    struct Case { const char* what; std::string output; bool refused; };
+    const std::vector<Case> cases {
+        { "same path", input, true },
+        { "another spelling", (folder / "sub" / ".." / "in.wav").string(), true },
+        { "a symbolic link to the input", (folder / "link.wav").string(), true },
+        { "the preset", preset, true },
+        { "a hard link to the preset", (folder / "hard.zelp").string(), true },
+        { "a folder", (folder / "sub").string(), true },
+        { "a new file", (folder / "out.wav").string(), false },
+        { "a new file in the same folder as the preset", (folder / "mine.wav").string(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenderOptions options;
+        options.inputPath = input;
+        options.presetPath = preset;
+        options.outputPath = c.output;
+        const auto error = halvorin::render::checkRenderPaths (options);
+        EXPECT_EQ (error.has_value(), c.refused);
+        if (error)
+        {
+            EXPECT_EQ (error->find ('\n'), std::string::npos);
+        }
+    }
+    fs::remove_all (folder);
 }

@@ -3,6 +3,7 @@
 
 #include "BassPhrase.h"
 #include "RenderOptions.h"
+#include "RenderOutput.h"
 
 #include "plugin/HalvorinBassAmpAudioProcessor.h"
 #include "plugin/PresetLibrary.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -18,11 +20,59 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 namespace
 {
 using halvorin::render::RenderOptions;
+namespace render = halvorin::render;
 
-int fail (const juce::String& message)
+int fail (const juce::String& message, int exitCode = render::exitFailure)
 {
     std::fprintf (stderr, "halvorin-render: %s\n", message.toRawUTF8());
-    return 1;
+    return exitCode;
+}
+
+/** Every warning goes out here: one line each, the run goes on. */
+void warn (const juce::String& message)
+{
+    std::fprintf (stderr, "halvorin-render: warning: %s\n", message.toRawUTF8());
+}
+
+juce::File fileFromArgument (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+}
+
+/** Frames an uncompressed file of this size can hold at most: a header's larger
+    claim is a lie or a truncation, and must not size an allocation. */
+juce::int64 framesTheFileCanHold (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    const auto bytesPerFrame = static_cast<juce::int64> (reader.numChannels) * std::max (1u, reader.bitsPerSample / 8u);
+    return file.getSize() / bytesPerFrame;
+}
+
+/** Replaces NaN and infinite input samples by silence and warns with their count
+    and the first one's place: the processor would turn them into a silent or
+    broken output without saying why. */
+void silenceNonFiniteSamples (juce::AudioBuffer<float>& audio, double sampleRateHz)
+{
+    juce::int64 count = 0;
+    int firstFrame = -1, firstChannel = -1;
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        auto* samples = audio.getWritePointer (channel);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+            {
+                if (firstFrame < 0 || i < firstFrame)
+                {
+                    firstFrame = i;
+                    firstChannel = channel;
+                }
+                samples[i] = 0.0f;
+                ++count;
+            }
+    }
+    if (count > 0)
+        warn ("the input holds " + juce::String (count) + " samples that are not finite numbers (NaN or infinity), the first at frame "
+              + juce::String (firstFrame) + " (" + juce::String (firstFrame / sampleRateHz, 3) + " s) of channel "
+              + juce::String (firstChannel + 1) + "; they are rendered as silence");
 }
 
 bool loadInput (const RenderOptions& options, juce::AudioBuffer<float>& audio, double& sampleRateHz, juce::String& error)
@@ -36,31 +86,89 @@ bool loadInput (const RenderOptions& options, juce::AudioBuffer<float>& audio, d
         return true;
     }
 
-    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.inputPath)));
+    const auto name = "'" + juce::String::fromUTF8 (options.inputPath.c_str()) + "'";
+    const juce::File file (fileFromArgument (options.inputPath));
     if (! file.existsAsFile())
     {
-        error = "cannot read input '" + juce::String (options.inputPath) + "': no such file";
+        error = "cannot read input " + name + ": no such file";
         return false;
     }
 
+    // the uncompressed formats only, so the file's size bounds what it can hold
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
     {
-        error = "cannot read input '" + juce::String (options.inputPath) + "': not a readable audio file";
+        error = "cannot read input " + name + ": not a readable WAV or AIFF file";
         return false;
     }
-    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (reader->numChannels < 1 || reader->numChannels > 2)
     {
-        error = "cannot read input '" + juce::String (options.inputPath) + "': only mono or stereo files up to 2^31 samples";
+        error = "cannot read input " + name + ": only mono or stereo files, not " + juce::String (reader->numChannels) + " channels";
+        return false;
+    }
+    if (! (reader->sampleRate >= render::minRenderRateHz && reader->sampleRate <= render::maxRenderRateHz))
+    {
+        error = "cannot read input " + name + ": its sample rate " + juce::String (reader->sampleRate, 0)
+                + " Hz is outside 8000 to 768000 Hz";
         return false;
     }
 
-    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    auto frames = reader->lengthInSamples;
+    const auto holdable = framesTheFileCanHold (file, *reader);
+    if (frames > holdable)
+    {
+        warn ("the input " + name + " announces " + juce::String (frames) + " frames but holds at most "
+              + juce::String (holdable) + "; it is read as a truncated file");
+        frames = holdable;
+    }
+    if (frames <= 0)
+    {
+        error = "cannot read input " + name + ": it holds no samples";
+        return false;
+    }
+    if (frames > std::numeric_limits<int>::max())
+    {
+        error = "cannot read input " + name + ": longer than 2^31 frames";
+        return false;
+    }
+
+    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (frames));
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     sampleRateHz = reader->sampleRate;
+    silenceNonFiniteSamples (audio, sampleRateHz);
     return true;
+}
+
+/** The preset files the renderer can find: the user's library and the factory
+    presets beside a system install or in the source tree it was built from. */
+int listPresets()
+{
+    juce::Array<juce::File> folders { halvorin::PresetLibrary().getPresetFolder() };
+    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    folders.add (binary.getParentDirectory().getParentDirectory().getChildFile ("share/HalvorinBassAmp/presets"));
+#ifdef HALVORIN_SOURCE_PRESETS
+    folders.add (juce::File (HALVORIN_SOURCE_PRESETS));
+#endif
+    int found = 0;
+    for (const auto& folder : folders)
+    {
+        if (! folder.isDirectory())
+            continue;
+        auto files = folder.findChildFiles (juce::File::findFiles, false, halvorin::PresetLibrary::presetFilePattern);
+        files.sort();
+        if (files.isEmpty())
+            continue;
+        std::printf ("%s:\n", folder.getFullPathName().toRawUTF8());
+        for (const auto& preset : files)
+            std::printf ("  %s\n", preset.getFileNameWithoutExtension().toRawUTF8());
+        found += files.size();
+    }
+    if (found == 0)
+        std::printf ("no preset files found (looked in the user's preset library and beside the program)\n");
+    return render::exitSuccess;
 }
 
 void printLevels (const juce::AudioBuffer<float>& audio)
@@ -80,15 +188,19 @@ int main (int argc, char* argv[])
 {
     std::vector<std::string> args (argv + 1, argv + argc);
     RenderOptions options;
-    if (auto error = halvorin::render::parseRenderOptions (args, options))
-        return fail (juce::String (*error) + " (" + halvorin::render::renderUsage() + ")");
+    if (auto error = render::parseRenderOptions (args, options))
+        return fail (juce::String (*error) + " (" + render::renderUsage() + ")", render::exitBadCommandLine);
     if (options.showHelp)
     {
-        std::printf ("%s\n", halvorin::render::renderUsage());
-        return 0;
+        std::printf ("%s", render::renderHelp().c_str());
+        return render::exitSuccess;
     }
+    if (auto error = render::checkRenderPaths (options))
+        return fail (*error, render::exitBadCommandLine);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+    if (options.listPresets)
+        return listPresets();
 
     juce::AudioBuffer<float> input;
     double sampleRateHz = 0.0;
@@ -96,10 +208,12 @@ int main (int argc, char* argv[])
     if (! loadInput (options, input, sampleRateHz, error))
         return fail (error);
 
-    const juce::File outputFile (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.outputPath)));
-    auto outputStream = std::make_unique<juce::FileOutputStream> (outputFile);
-    if (outputStream->failedToOpen() || ! outputStream->setPosition (0) || ! outputStream->truncate().wasOk())
-        return fail ("cannot write output '" + juce::String (options.outputPath) + "'");
+    const juce::File outputFile (fileFromArgument (options.outputPath));
+    // the output is made under a temporary name now, so an unwritable folder is
+    // found before the render, and renamed into place only when all went well
+    render::SafeOutputFile output (outputFile.getFullPathName().toStdString());
+    if (! output.getError().empty())
+        return fail (output.getError());
 
     // the same factory a host uses
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
@@ -117,15 +231,13 @@ int main (int argc, char* argv[])
     if (! options.presetPath.empty())
     {
         // the preset first, so --set can adjust it
-        const auto presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.presetPath));
-        const auto presetName = "'" + juce::String (options.presetPath) + "'";
+        const auto presetFile = fileFromArgument (options.presetPath);
+        const auto presetName = "'" + juce::String::fromUTF8 (options.presetPath.c_str()) + "'";
         switch (halvorin::PresetLibrary::loadPreset (*amp, presetFile))
         {
             case halvorin::patchLoaded: break;
             case halvorin::patchFromNewerVersion:
-                std::fprintf (stderr, "halvorin-render: warning: preset %s was made by a newer version; "
-                                      "settings it names that this version lacks are left out\n",
-                              presetName.toRawUTF8());
+                warn ("preset " + presetName + " was made by a newer version; settings it names that this version lacks are left out");
                 break;
             case halvorin::patchFromOtherProduct: return fail ("preset " + presetName + " belongs to another product");
             default:
@@ -143,7 +255,7 @@ int main (int argc, char* argv[])
     amp->timerCallback();
 
     const int totalSamples = input.getNumSamples();
-    juce::AudioBuffer<float> output (2, totalSamples);
+    juce::AudioBuffer<float> rendered (2, totalSamples);
     juce::AudioBuffer<float> block (2, blockSamples);
     juce::MidiBuffer midi;
 
@@ -164,8 +276,8 @@ int main (int argc, char* argv[])
 
         processor->processBlock (block, midi);
 
-        output.copyFrom (0, start, block, 0, 0, n);
-        output.copyFrom (1, start, block, 1, 0, n);
+        rendered.copyFrom (0, start, block, 0, 0, n);
+        rendered.copyFrom (1, start, block, 1, 0, n);
 
         // the message thread's 50 ms tick, on the audio clock so renders are repeatable
         secondsSinceTimer += n / sampleRateHz;
@@ -187,17 +299,15 @@ int main (int argc, char* argv[])
 
     processor->releaseResources();
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (outputStream.get(), sampleRateHz, 2, 32, {}, 0));
-    if (writer == nullptr)
-        return fail ("cannot write output '" + juce::String (options.outputPath) + "': no WAV writer for this format");
-    outputStream.release(); // the writer owns the stream now
-    if (! writer->writeFromAudioSampleBuffer (output, 0, totalSamples))
-        return fail ("cannot write output '" + juce::String (options.outputPath) + "'");
-    writer.reset();
+    const std::vector<const float*> channels { rendered.getReadPointer (0), rendered.getReadPointer (1) };
+    if (! render::writeFloatWav (output.getFile(), channels, static_cast<std::uint64_t> (totalSamples),
+                                 static_cast<std::uint32_t> (std::lround (sampleRateHz))))
+        return fail ("cannot write output '" + juce::String::fromUTF8 (options.outputPath.c_str()) + "': the disk is full or the file too large");
+    if (auto failure = output.commit())
+        return fail (*failure);
 
     std::printf ("%s: %d samples at %.0f Hz, %s in, stereo out\n", outputFile.getFullPathName().toRawUTF8(), totalSamples,
                  sampleRateHz, inputChannels == 1 ? "mono" : "stereo");
-    printLevels (output);
-    return 0;
+    printLevels (rendered);
+    return render::exitSuccess;
 }

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace halvorin::render
 {
@@ -24,7 +27,93 @@ bool parseNumber (const std::string& text, double& value)
 
 const char* renderUsage()
 {
-    return "usage: halvorin-render [-i IN.wav] [-o OUT.wav] [--rate HZ] [--block N] [--set ID=VALUE]... [--preset FILE.zelp]";
+    return "usage: halvorin-render [-i IN.wav] [-o OUT.wav] [--rate HZ] [--block N] [--set ID=VALUE]... [--preset FILE.zelp] "
+           "[--list-presets] [--help]";
+}
+
+namespace
+{
+std::string shortNumber (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.4g", static_cast<double> (value));
+    return text;
+}
+
+std::string quoted (const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+/** The values a parameter's texts change at, with their texts. */
+std::string valueTexts (int index, const ParameterInfo& info)
+{
+    const auto at = [index] (float v) { return shortNumber (v) + " " + quoted (parameterValueText (index, v)); };
+    switch (info.kind)
+    {
+        case ParameterKind::switchOnOff: return "off at 0, on above 0: " + at (0.0f) + ", " + at (1.0f);
+        case ParameterKind::choiceFloor2: return "choices: " + at (0.0f) + ", " + at (0.5f) + ", " + at (1.0f);
+        case ParameterKind::choiceCeil:
+        {
+            std::string text = "choices:";
+            for (int k = 0; k <= info.choiceDivisions; ++k)
+                text += std::string (k == 0 ? " " : ", ") + at (static_cast<float> (k) / static_cast<float> (info.choiceDivisions));
+            return text;
+        }
+        case ParameterKind::continuous: break;
+    }
+    return "values: " + at (0.0f) + ", " + at (0.5f) + ", " + at (1.0f);
+}
+} // namespace
+
+std::string renderHelp()
+{
+    std::string text = std::string (renderUsage()) + "\n\n"
+        "Runs the plug-in's processor offline and writes a stereo 32-bit float WAV file.\n\n"
+        "  -i IN.wav          input (WAV or AIFF, mono or stereo, 8000 to 768000 Hz); without it a built-in bass phrase\n"
+        "  -o OUT.wav         output, default halvorin-demo.wav; written to a temporary file first and renamed\n"
+        "                     into place only after a successful render, so a failed run leaves an old file as it was\n"
+        "  --rate HZ          sample rate of the built-in phrase, 8000 to 768000 (default 48000)\n"
+        "  --block N          block size in samples, 1 to 65536 (default 512)\n"
+        "  --preset FILE      a preset file (.zelp) applied before any --set\n"
+        "  --set ID=VALUE     a parameter's normalised value, 0 to 1; repeatable, applied in order\n"
+        "  --list-presets     the preset files the renderer can find\n"
+        "  -h, --help         this text\n\n"
+        "exit codes: 0 success, 1 bad input or a failed render, 2 bad command line\n\n"
+        "parameters (ID, range, default and its text, value texts):\n";
+    const auto& table = parameterTable();
+    for (int index = 0; index < numParameters; ++index)
+    {
+        const auto& info = table[static_cast<std::size_t> (index)];
+        char line[64];
+        std::snprintf (line, sizeof (line), "  %-15s 0..1, default %s ", info.id, shortNumber (info.defaultValue).c_str());
+        text += line + quoted (parameterValueText (index, info.defaultValue)) + "; " + valueTexts (index, info) + "\n";
+    }
+    return text;
+}
+
+std::optional<std::string> checkRenderPaths (const RenderOptions& options)
+{
+    namespace fs = std::filesystem;
+    const auto sameFile = [] (const std::string& a, const std::string& b) {
+        std::error_code error;
+        if (fs::exists (a, error) && fs::exists (b, error) && fs::equivalent (a, b, error) && ! error)
+            return true;
+        error.clear();
+        const auto canonicalA = fs::weakly_canonical (fs::absolute (a, error), error);
+        const auto canonicalB = fs::weakly_canonical (fs::absolute (b, error), error);
+        return ! error && canonicalA == canonicalB;
+    };
+    if (options.outputPath.empty())
+        return std::string ("-o wants a file name");
+    if (! options.inputPath.empty() && sameFile (options.outputPath, options.inputPath))
+        return "refusing to write the output over the input '" + options.inputPath + "'";
+    if (! options.presetPath.empty() && sameFile (options.outputPath, options.presetPath))
+        return "refusing to write the output over the preset '" + options.presetPath + "'";
+    std::error_code error;
+    if (fs::is_directory (options.outputPath, error))
+        return "the output '" + options.outputPath + "' is a folder";
+    return std::nullopt;
 }
 
 std::optional<std::string> parseRenderOptions (const std::vector<std::string>& args, RenderOptions& options)
@@ -37,6 +126,11 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
         if (arg == "-h" || arg == "--help")
         {
             options.showHelp = true;
+            continue;
+        }
+        if (arg == "--list-presets")
+        {
+            options.listPresets = true;
             continue;
         }
         if (! takesValue)
@@ -55,7 +149,7 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
             options.presetPath = value;
         else if (arg == "--rate")
         {
-            if (! parseNumber (value, number) || number < 8000.0 || number > 768000.0)
+            if (! parseNumber (value, number) || number < minRenderRateHz || number > maxRenderRateHz)
                 return "--rate wants a sample rate between 8000 and 768000 Hz, not '" + value + "'";
             options.sampleRateHz = number;
         }
