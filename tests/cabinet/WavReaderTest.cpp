@@ -625,3 +625,37 @@ TEST (WavReader, ReadsFilesWrittenBySoxAndLibsndfileAsTheirReference)
     // two channels (4 + 1), libsndfile for every .wavex file (8)
     EXPECT_EQ (extensibleFiles, 13);
 }
+
+// Also run by CTest under a 300 MB address-space limit (see CMakeLists.txt): a
+// header's claim must never size an allocation.
+TEST (WavReader, ALyingHeaderIsReadAsATruncatedFileInBoundedMemoryAndTime)
+{
+    TempFolder folder;
+    struct Case { const char* what; WavLayout layout; };
+    WavLayout mono16;
+    mono16.dataSizeBytes = 0xFFFFFFF0ll; // 2 GB of frames claimed, 64 bytes held
+    WavLayout quadFloat;
+    quadFloat.extensible = true;
+    quadFloat.audioFormat = 3;
+    quadFloat.bitsPerSample = 32;
+    quadFloat.numChannels = 4;
+    quadFloat.dataSizeBytes = 0xFFFFFFF0ll;
+
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& c : { Case { "16-bit mono", mono16 }, Case { "4-channel extensible float", quadFloat } })
+    {
+        SCOPED_TRACE (c.what);
+        auto file = makeWav (c.layout, Bytes (64, 0));
+        file.resize (108, 0);
+        const auto path = folder.write ("lying.wav", file);
+
+        EXPECT_TRUE (checkWav (path));
+        WavData wav;
+        ASSERT_TRUE (readWav (path, wav)) << describeWavProblem (wav);
+        EXPECT_TRUE (wav.truncated);
+        EXPECT_EQ (wav.numSamples, maxWavSampleCount);
+        EXPECT_LE (wav.samples.size() * sizeof (double), 108u * 8u);
+        EXPECT_NE (describeWavNotes (wav).find ("the file is truncated"), std::string::npos);
+    }
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+}
