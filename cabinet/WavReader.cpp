@@ -293,7 +293,8 @@ bool readHeader (ByteSource& source, WavData& result, SampleLayout& layout)
     result.truncated = result.framesInFile < result.announcedFrames;
     layout.framesToRead = result.truncated ? result.framesInFile : result.announcedFrames;
 
-    if (result.announcedFrames == 0)
+    // a file cut before its first frame holds no response at all
+    if (result.announcedFrames == 0 || result.framesInFile == 0)
         return fail (result, WavProblem::noSamples);
     if (layout.framesToRead * result.numChannelsUsed > static_cast<std::uint64_t> (maxWavSampleCount))
         return fail (result, WavProblem::tooLong);

@@ -18,7 +18,7 @@ enum class WavProblem
     unsupportedFormat,     // neither integer PCM nor IEEE float (also as extensible subformat)
     unsupportedSampleSize, // not 16, 24 or 32 bits (8 and 64 bits included)
     brokenHeader,          // zero rate, channels or block align, or a frame too small for its samples
-    noSamples,             // the data chunk holds less than one frame
+    noSamples,             // the data chunk announces or the file holds less than one frame
     tooLong,               // the file holds more than maxWavSampleCount samples
     nonFiniteSample,       // a float sample is NaN or infinite
     levelTooHigh,          // a sample beyond maxWavPeakLevel

@@ -197,6 +197,8 @@ TEST (WavReader, RefusesBrokenHeaders)
     zeroRate.sampleRateHz = 0;
     WavLayout emptyData;
     emptyData.dataSizeBytes = 0;
+    WavLayout claimsSamples;
+    claimsSamples.dataSizeBytes = 200;
     WavLayout lessThanOneFrame;
     lessThanOneFrame.numChannels = 2;
     lessThanOneFrame.dataSizeBytes = 3;
@@ -216,6 +218,7 @@ TEST (WavReader, RefusesBrokenHeaders)
         { "sample rate 0", makeWav (zeroRate, int16Samples ({ 1, 2 })) },
         { "empty data chunk", makeWav (emptyData, int16Samples ({ 1, 2 })) },
         { "data smaller than one frame", makeWav (lessThanOneFrame, int16Samples ({ 1, 2 })) },
+        { "data announced, but the file ends before its first frame", makeWav (claimsSamples, Bytes { 0x01 }) },
     };
 
     for (const auto& c : cases)
