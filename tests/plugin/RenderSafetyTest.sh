@@ -105,6 +105,14 @@ check "sndfile-info: nothing odd" [ "$(grep -c -e '\*\*\*' -e 'Should' info.txt)
 check "sndfile-info: a fact chunk" grep -q "^fact : 4" info.txt
 check "render over an existing file replaces it" sh -c "'$render' -i bass.wav -o keep.wav >/dev/null 2>&1 && ! cmp -s keep.wav keep.orig"
 
+# a preset whose impulse response has four channels: the first two are used, and said so
+sox -n -r 48000 -c 4 -b 24 quad.wav synth 0.01 sine 300 sine 500 sine 700 sine 900 gain -12
+sed "s|<Text property=\"irPath\" type=\"text\"/>|<Text property=\"irPath\" type=\"text\">$PWD/quad.wav</Text>|" \
+    "$presets/Deep Dub.zelp" >quad-ir.zelp
+run -i bass.wav --preset quad-ir.zelp -o quad-out.wav
+check "four-channel response: renders" [ "$code" -eq 0 ]
+check "four-channel response: said so" grep -q "quad.wav': only the first 2 of its 4 channels are used" err.txt
+
 # --help and --list-presets
 run --help
 check "--help: exit 0" [ "$code" -eq 0 ]

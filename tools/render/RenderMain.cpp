@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "RenderOutput.h"
 
+#include "cabinet/WavReader.h"
 #include "plugin/HalvorinBassAmpAudioProcessor.h"
 #include "plugin/PresetLibrary.h"
 
@@ -142,6 +143,23 @@ bool loadInput (const RenderOptions& options, juce::AudioBuffer<float>& audio, d
     return true;
 }
 
+/** What the impulse-response file named by the settings reads as when it is read
+    other than whole: the processor uses it all the same, so the user hears it
+    from the renderer. */
+void warnAboutTheResponseFile (const halvorin::HalvorinBassAmpAudioProcessor& amp)
+{
+    const auto path = amp.getIrPath();
+    if (path.isEmpty())
+        return;
+    halvorin::WavData wav;
+    if (halvorin::readWav (path.toStdString(), wav))
+    {
+        const auto notes = halvorin::describeWavNotes (wav);
+        if (! notes.empty())
+            warn ("impulse response '" + path + "': " + juce::String::fromUTF8 (notes.c_str()));
+    }
+}
+
 /** The preset files the renderer can find: the user's library and the factory
     presets beside a system install or in the source tree it was built from. */
 int listPresets()
@@ -248,6 +266,7 @@ int main (int argc, char* argv[])
 
     for (const auto& [index, value] : options.settings)
         amp->setParameter (index, value);
+    warnAboutTheResponseFile (*amp);
 
     const int blockSamples = options.blockSamples;
     processor->setRateAndBufferSizeDetails (sampleRateHz, blockSamples);
