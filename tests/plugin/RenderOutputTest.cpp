@@ -82,6 +82,20 @@ TEST (RenderOutput, CommitReplacesTheFileAndLeavesNothingBehind)
     EXPECT_EQ (filesIn (folder.path), 1);
 }
 
+TEST (RenderOutput, ALinkedDestinationIsReplacedWhereTheLinkPoints)
+{
+    Folder folder;
+    fs::create_directories (folder.path / "takes");
+    const auto real = folder.path / "takes" / "mine.wav";
+    std::ofstream (real) << "old";
+    fs::create_symlink (real, folder.path / "link.wav");
+    SafeOutputFile output ((folder.path / "link.wav").string());
+    std::fputs ("new", output.getFile());
+    EXPECT_FALSE (output.commit().has_value());
+    EXPECT_TRUE (fs::is_symlink (folder.path / "link.wav"));
+    EXPECT_EQ (contents (real), "new");
+}
+
 TEST (RenderOutput, AnUnwritableDestinationIsFoundBeforeTheRender)
 {
     Folder folder;

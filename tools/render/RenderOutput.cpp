@@ -37,7 +37,11 @@ SafeOutputFile::SafeOutputFile (const std::string& destinationPath) : destinatio
 {
     namespace fs = std::filesystem;
     static std::atomic<int> counter { 0 };
-    const fs::path target (destinationPath);
+    // through a symbolic link to the file it names, as writing into it would
+    std::error_code linkError;
+    if (fs::is_symlink (fs::symlink_status (destinationPath, linkError)))
+        destination = fs::weakly_canonical (fs::absolute (destinationPath), linkError).string();
+    const fs::path target (destination);
     // the same folder, so the final rename never crosses file systems
     const auto name = "." + target.filename().string() + ".partial-" + std::to_string (getpid()) + "-"
                       + std::to_string (counter++);
