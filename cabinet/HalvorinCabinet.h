@@ -94,6 +94,11 @@ public:
 
     static ResamplingBand resamplingBandOf (float sampleRateHz) noexcept;
 
+    /** True when the band's factor (4, 2, 1 or 1/2) turns the library family's rate
+        into exactly this rate; every other rate gets the library response resampled
+        to the exact rate instead. */
+    static bool bandReachesRateExactly (float sampleRateHz) noexcept;
+
 private:
     struct ChannelSettings
     {
@@ -108,13 +113,21 @@ private:
     void mixMono (const ChannelSettings& a, const ChannelSettings& b) noexcept;
     /** Resamples one mixed source (library rate, 8192 samples) into a host-rate
         response through two low-passes in series. */
-    void resample (const double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept;
+    void resample (double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept;
+    /** For a rate the band's factor does not reach: the source (used up as work
+        space) resampled from the family's rate to the host rate, with the level of
+        the response as a filter kept; below 44 kHz the two low-passes cut it below
+        the new Nyquist frequency first. */
+    void resampleToExactRate (double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept;
+    void designAntiAliasing() noexcept;
+    double antiAliasingEdgeHz() const noexcept;
 
     static constexpr int responseSamples = CabinetIrLibrary::responseLength;
 
     std::array<std::atomic<float>, parameterCount> parameterValues {};
     CabinetIrLibrary library;
     ResamplingBand band = ResamplingBand::half;
+    bool exactRate = false;
     AlignedArray<double> responseA { responseSamples };
     AlignedArray<double> responseB { responseSamples };
     AlignedArray<double> sourceLeft { responseSamples };
