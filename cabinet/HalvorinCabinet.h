@@ -22,7 +22,10 @@ namespace halvorin
 
     The library responses (88200 or 96000 Hz) are brought to the host rate by
     decimation by 4 or 2, used as they are, or interpolated by 2, with two
-    resampling low-passes in series per side.
+    resampling low-passes in series per side. A host rate that none of these
+    factors reaches (32000, 64000, 120000, 384000 Hz ...) gets the response
+    resampled to its exact rate instead, so a cabinet sounds the same at every
+    rate.
 
     Threads: update builds the responses on the message thread (or the preparing
     thread) and hands them to the convolver, which takes them over at the start of
