@@ -60,7 +60,9 @@ std::unique_ptr<HalvorinBassAmpAudioProcessor> rig (double rateHz, const juce::F
 {
     auto processor = makePreparedProcessor (1, 2, rateHz, blockSamples);
     if (preset != juce::File())
+    {
         EXPECT_EQ (PresetLibrary::loadPreset (*processor, preset), patchLoaded) << preset.getFileName();
+    }
     processor->prepareToPlay (rateHz, blockSamples);
     return processor;
 }
