@@ -38,6 +38,13 @@ public:
 
     static constexpr double familyRatesHz[familyCount] = { 88200.0, 96000.0 };
 
+    /** Gain of every stored response to pink noise in the bass band (50 Hz to 5 kHz),
+        the same for both families. The responses carry the rig's level themselves:
+        after the convolver's fixed 0.2, the mono mix's 0.5 and the microphone levels,
+        the default rig returns a DI bass at about the level it came in with, and the
+        processed path balances the dry one at a dry/wet of one half. */
+    static constexpr double calibrationGain = 15.0;
+
     /** Set numbers inside a family: the direct-injection set first, then cabinet by
         cabinet, microphone by microphone, "Straight" before "Angled". */
     static constexpr int directInjectionSet = 0;

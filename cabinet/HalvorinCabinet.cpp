@@ -1,5 +1,7 @@
 #include "HalvorinCabinet.h"
 
+#include "ResponseShaping.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,8 @@ namespace
 constexpr float quarterBandBelowHz = 34050.0f;
 constexpr float halfBandBelowHz = 68000.0f;
 constexpr float directBandBelowHz = 136000.0f;
+// below this a rate's Nyquist frequency falls under the resampler's 20 kHz edge
+constexpr double antiAliasingBelowHz = 44000.0;
 
 // resampling low-pass modes: 10 kHz edge before decimating by 4, 20 kHz otherwise
 constexpr int quarterBandFilterMode = 1;
@@ -28,6 +32,16 @@ constexpr int panOffset = HalvorinCabinet::micPanA - HalvorinCabinet::cabOnA;
 constexpr int volumeOffset = HalvorinCabinet::micVolA - HalvorinCabinet::cabOnA;
 constexpr int diToneOffset = HalvorinCabinet::diToneA - HalvorinCabinet::cabOnA;
 constexpr int diCharacterOffset = HalvorinCabinet::diCharacterA - HalvorinCabinet::cabOnA;
+
+/** Group delay at low frequencies of a sixth-order Butterworth low-pass made by the
+    bilinear transform: the sum of 2 sin(theta) over its pole pairs, over the
+    prewarped edge in rad/s. */
+double butterworthDelaySeconds (double edgeHz, double rateHz) noexcept
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double poleSum = 3.8637033051562732; // 2 (sin 15 + sin 45 + sin 75 degrees)
+    return poleSum / (2.0 * rateHz * std::tan (pi * edgeHz / rateHz));
+}
 
 /** ceil(v * (choices - 1) + 1) in single precision: the choice number 1 ... choices. */
 int choiceNumber (float value, int choices) noexcept
@@ -52,6 +66,20 @@ HalvorinCabinet::ResamplingBand HalvorinCabinet::resamplingBandOf (float sr) noe
                                    : ResamplingBand::twice;
 }
 
+bool HalvorinCabinet::bandReachesRateExactly (float sr) noexcept
+{
+    const double familyRateHz = CabinetIrLibrary::familyRateHz (CabinetIrLibrary::familyForSampleRate (sr));
+    double bandFactor = 1.0;
+    switch (resamplingBandOf (sr))
+    {
+        case ResamplingBand::quarter: bandFactor = 0.25; break;
+        case ResamplingBand::half: bandFactor = 0.5; break;
+        case ResamplingBand::direct: break;
+        case ResamplingBand::twice: bandFactor = 2.0; break;
+    }
+    return static_cast<double> (sr) == familyRateHz * bandFactor;
+}
+
 int HalvorinCabinet::getResponseLength() const noexcept
 {
     return band == ResamplingBand::quarter ? 2048 : band == ResamplingBand::half ? 4096 : 8192;
@@ -62,6 +90,7 @@ void HalvorinCabinet::setSampleRate (float newSampleRateHz)
     FxBase::setSampleRate (newSampleRateHz);
     library.setSampleRate (sampleRateHz);
     band = resamplingBandOf (sampleRateHz);
+    exactRate = ! bandReachesRateExactly (sampleRateHz);
 
     // the low-passes run at the library side of the resampling
     float filterRateHz = sampleRateHz;
@@ -79,6 +108,8 @@ void HalvorinCabinet::setSampleRate (float newSampleRateHz)
         filter.setMode (filterMode);
         filter.update();
     }
+    if (exactRate)
+        designAntiAliasing();
 
     convolver.setMode (sampleRateHz);
 }
@@ -199,12 +230,17 @@ void HalvorinCabinet::mixMono (const ChannelSettings& a, const ChannelSettings& 
     std::copy (hostLeft.data(), hostLeft.data() + hostLeft.size(), hostRight.data());
 }
 
-void HalvorinCabinet::resample (const double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept
+void HalvorinCabinet::resample (double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept
 {
     auto lowPass = [&] (double x) { return second.processLeft (first.processLeft (x)); };
     first.reset();
     second.reset();
     std::fill (response, response + IrConvolver::maxResponseSamples, 0.0);
+    if (exactRate)
+    {
+        resampleToExactRate (source, first, second, response);
+        return;
+    }
 
     // the gain of the factor keeps the level of the decimated response; each host
     // sample is the last of its group
@@ -234,6 +270,50 @@ void HalvorinCabinet::resample (const double* source, ChebyFilter& first, ChebyF
                 response[k] = lowPass (k % 2 == 0 ? source[k / 2] : 0.0);
             break;
     }
+}
+
+double HalvorinCabinet::antiAliasingEdgeHz() const noexcept
+{
+    // The pair in series keeps 0.4 x the rate within 1.5 dB and takes 0.6 x the
+    // rate 28 dB down.
+    constexpr double edgeShareOfRate = 0.46;
+    return edgeShareOfRate * static_cast<double> (sampleRateHz);
+}
+
+void HalvorinCabinet::designAntiAliasing() noexcept
+{
+    // The resampler's own low-pass keeps 20 kHz; a rate whose Nyquist frequency lies
+    // below that also needs the library response cut below its Nyquist frequency,
+    // or the D.I.'s top octaves fold back into the band.
+    const double familyRate = CabinetIrLibrary::familyRateHz (library.getFamily());
+    for (auto& filter : filters)
+        filter.designForEdge (antiAliasingEdgeHz(), familyRate);
+}
+
+void HalvorinCabinet::resampleToExactRate (double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept
+{
+    // whole hertz, as the user-response loader takes the host rate
+    const auto fromRateHz = static_cast<std::int64_t> (CabinetIrLibrary::familyRateHz (library.getFamily()));
+    const auto toRateHz = static_cast<std::int64_t> (sampleRateHz);
+    double startPosition = 0.0;
+    if (static_cast<double> (toRateHz) < antiAliasingBelowHz)
+    {
+        for (int k = 0; k < responseSamples; ++k)
+            source[k] = second.processLeft (first.processLeft (source[k]));
+        // read the response that much earlier, so a click keeps its time
+        startPosition = 2.0 * butterworthDelaySeconds (antiAliasingEdgeHz(), static_cast<double> (fromRateHz))
+                        * static_cast<double> (fromRateHz);
+    }
+
+    const auto outputCount = resampledSampleCount (responseSamples, fromRateHz, toRateHz, getResponseLength());
+    const auto inputCount = neededInputSamples (responseSamples, fromRateHz, toRateHz, outputCount);
+    resampleInto (source, inputCount, fromRateHz, toRateHz, response, outputCount, startPosition);
+
+    // The interpolation reads the response at new times; a response sampled at a
+    // lower rate has fewer, larger samples for the same filter gain.
+    const double levelFactor = static_cast<double> (fromRateHz) / static_cast<double> (toRateHz);
+    for (std::int64_t k = 0; k < outputCount; ++k)
+        response[k] *= levelFactor;
 }
 
 void HalvorinCabinet::processStereoBlock (float* left, float* right, int numSamples)

@@ -22,7 +22,10 @@ namespace halvorin
 
     The library responses (88200 or 96000 Hz) are brought to the host rate by
     decimation by 4 or 2, used as they are, or interpolated by 2, with two
-    resampling low-passes in series per side.
+    resampling low-passes in series per side. A host rate that none of these
+    factors reaches (32000, 64000, 120000, 384000 Hz ...) gets the response
+    resampled to its exact rate instead, so a cabinet sounds the same at every
+    rate.
 
     Threads: update builds the responses on the message thread (or the preparing
     thread) and hands them to the convolver, which takes them over at the start of
@@ -94,6 +97,11 @@ public:
 
     static ResamplingBand resamplingBandOf (float sampleRateHz) noexcept;
 
+    /** True when the band's factor (4, 2, 1 or 1/2) turns the library family's rate
+        into exactly this rate; every other rate gets the library response resampled
+        to the exact rate instead. */
+    static bool bandReachesRateExactly (float sampleRateHz) noexcept;
+
 private:
     struct ChannelSettings
     {
@@ -108,13 +116,21 @@ private:
     void mixMono (const ChannelSettings& a, const ChannelSettings& b) noexcept;
     /** Resamples one mixed source (library rate, 8192 samples) into a host-rate
         response through two low-passes in series. */
-    void resample (const double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept;
+    void resample (double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept;
+    /** For a rate the band's factor does not reach: the source (used up as work
+        space) resampled from the family's rate to the host rate, with the level of
+        the response as a filter kept; below 44 kHz the two low-passes cut it below
+        the new Nyquist frequency first. */
+    void resampleToExactRate (double* source, ChebyFilter& first, ChebyFilter& second, double* response) noexcept;
+    void designAntiAliasing() noexcept;
+    double antiAliasingEdgeHz() const noexcept;
 
     static constexpr int responseSamples = CabinetIrLibrary::responseLength;
 
     std::array<std::atomic<float>, parameterCount> parameterValues {};
     CabinetIrLibrary library;
     ResamplingBand band = ResamplingBand::half;
+    bool exactRate = false;
     AlignedArray<double> responseA { responseSamples };
     AlignedArray<double> responseB { responseSamples };
     AlignedArray<double> sourceLeft { responseSamples };

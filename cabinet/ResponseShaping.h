@@ -26,6 +26,20 @@ std::vector<double> resampleResponse (std::vector<double> input, std::int64_t nu
                                       std::int64_t toRateHz,
                                       std::int64_t maxOutputSamples = std::numeric_limits<std::int64_t>::max());
 
+/** The same resampling into the caller's buffers, allocating nothing (for a rebuild
+    that must not allocate). input holds inputCount samples (zero beyond) and is
+    low-passed in place when the rate goes down; output receives outputCount
+    samples. resampledSampleCount and neededInputSamples give the counts that
+    resampleResponse would use. startPosition, in input samples, is where output
+    sample 0 is read: a positive one takes back a delay the input carries. */
+void resampleInto (double* input, std::int64_t inputCount, std::int64_t fromRateHz, std::int64_t toRateHz, double* output,
+                   std::int64_t outputCount, double startPosition = 0.0) noexcept;
+
+/** floor(numInputSamples x toRateHz / fromRateHz), at most maxOutputSamples; 0 for
+    a count or rate of zero or below. */
+std::int64_t resampledSampleCount (std::int64_t numInputSamples, std::int64_t fromRateHz, std::int64_t toRateHz,
+                                   std::int64_t maxOutputSamples) noexcept;
+
 /** How many input samples resampleResponse reads for the same arguments. */
 std::int64_t neededInputSamples (std::int64_t numInputSamples, std::int64_t fromRateHz, std::int64_t toRateHz,
                                  std::int64_t maxOutputSamples);

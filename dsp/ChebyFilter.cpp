@@ -63,9 +63,12 @@ void ChebyFilter::reset()
 
 void ChebyFilter::update()
 {
+    designForEdge (edgeFrequencyHz (sampleRateHz, mode), nominalRateHz (sampleRateHz));
+}
+
+void ChebyFilter::designForEdge (double edgeHz, double rateHz) noexcept
+{
     constexpr double pi = 3.14159265358979323846;
-    const double rateHz = nominalRateHz (sampleRateHz);
-    const double edgeHz = edgeFrequencyHz (sampleRateHz, mode);
 
     // bilinear transform s = (1 - z^-1) / (1 + z^-1) with the edge prewarped, so the
     // -3.0103 dB point lies exactly at the edge for the nominal rate

@@ -35,6 +35,11 @@ public:
     /** Selects the set for the current sample rate and mode. */
     void update() override;
 
+    /** Designs the set for any edge below half the rate, outside the table of
+        bands: for resampling to a rate no band is made for. The next update()
+        returns to the table. */
+    void designForEdge (double edgeHz, double rateHz) noexcept;
+
     void processStereoSample (double& left, double& right) override
     {
         left = step (leftHistory, left);

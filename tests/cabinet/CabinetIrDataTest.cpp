@@ -27,6 +27,8 @@ constexpr int columns = CabinetIrLibrary::columnCount;
 constexpr int families = CabinetIrLibrary::familyCount;
 // every direct sound starts 0.2 ms in, the far row 0.03 ms later
 constexpr double onsetSeconds = 0.20e-3;
+// the library's one level, which every response carries
+constexpr double calibration = CabinetIrLibrary::calibrationGain;
 
 const char* const cabinetNames[] = { "", "D.I.", "1x12", "4x10", "8x10" };
 const char* const microphoneNames[] = { "", "57", "112", "421", "441", "Condenser", "Ribbon" };
@@ -129,20 +131,21 @@ const Figures& figuresOf (int family, int set, int row, int column)
 }
 } // namespace
 
-TEST (CabinetIrData, EveryResponseHasUnityGainForPinkNoiseInTheBassBand)
+TEST (CabinetIrData, EveryResponseHasTheCalibrationGainForPinkNoiseInTheBassBand)
 {
-    // Blends then stay near 0 dB. The generator scales each response exactly, so the
-    // tolerance only has to cover the FFT of the stored data.
+    // Blends then stay near that gain. The generator scales each response exactly,
+    // so the tolerance only has to cover the FFT of the stored data.
+    const double calibrationDb = 20.0 * std::log10 (calibration);
     double worst = 0.0;
     for (int f = 0; f < families; ++f)
         for (int s = 0; s < CabinetIrLibrary::setsPerFamily; ++s)
             for (int p = 0; p < 6; ++p)
             {
                 const double gain = figuresOf (f, s, p / 3, p % 3).pinkGainDb;
-                EXPECT_NEAR (gain, 0.0, 0.05) << f << " " << s << " " << p;
-                worst = std::max (worst, std::fabs (gain));
+                EXPECT_NEAR (gain, calibrationDb, 0.05) << f << " " << s << " " << p;
+                worst = std::max (worst, std::fabs (gain - calibrationDb));
             }
-    std::printf ("pink-band gain: worst %.2e dB\n", worst);
+    std::printf ("pink-band gain: %.2f dB, worst deviation %.2e dB\n", calibrationDb, worst);
 }
 
 TEST (CabinetIrData, PeaksLeaveHeadroomAndSumsStayBounded)
@@ -164,20 +167,21 @@ TEST (CabinetIrData, PeaksLeaveHeadroomAndSumsStayBounded)
                 range[1] = std::max (range[1], peak);
                 largestSum = std::max (largestSum, sum);
                 // the sum of magnitudes bounds the output peak for a full-scale input
-                EXPECT_LE (sum, 8.0) << f << " " << s << " " << p;
+                EXPECT_LE (sum, 8.0 * calibration) << f << " " << s << " " << p;
                 if (s == CabinetIrLibrary::directInjectionSet)
                 {
-                    EXPECT_GE (peak, 0.2) << f << " " << p;
-                    EXPECT_LE (peak, 1.0) << f << " " << p;
+                    EXPECT_GE (peak, 0.2 * calibration) << f << " " << p;
+                    EXPECT_LE (peak, 1.0 * calibration) << f << " " << p;
                 }
                 else
                 {
-                    EXPECT_GE (peak, 0.01) << f << " " << s << " " << p;
-                    EXPECT_LE (peak, 0.25) << f << " " << s << " " << p;
+                    EXPECT_GE (peak, 0.01 * calibration) << f << " " << s << " " << p;
+                    EXPECT_LE (peak, 0.25 * calibration) << f << " " << s << " " << p;
                 }
             }
-    std::printf ("peaks: cabinets %.3f..%.3f, D.I. %.3f..%.3f; largest sum |h| %.2f\n", cabinetPeak[0], cabinetPeak[1], diPeak[0],
-                 diPeak[1], largestSum);
+    std::printf ("peaks over the calibration gain: cabinets %.3f..%.3f, D.I. %.3f..%.3f; largest sum |h| %.2f\n",
+                 cabinetPeak[0] / calibration, cabinetPeak[1] / calibration, diPeak[0] / calibration, diPeak[1] / calibration,
+                 largestSum / calibration);
 }
 
 TEST (CabinetIrData, ResponsesFadeOutBy80MsAndNothingPrecedesTheDirectSound)

@@ -151,3 +151,16 @@ TEST (ChebyFilter, ResetForgetsThePast)
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ (filter.processLeft (n == 0 ? 1.0 : 0.0), first[n]);
 }
+
+TEST (ChebyFilter, AnEdgeDesignedOutsideTheTableIsDown3dBThereAndUpdateReturnsToTheTable)
+{
+    // the anti-aliasing low-pass of a cabinet at 8 kHz, run at the library's 88200 Hz
+    ChebyFilter filter;
+    prepared (filter, 88200.0f, 3);
+    filter.designForEdge (3680.0, 88200.0);
+    EXPECT_NEAR (measuredGainDb (filter, 88200.0, 3680.0), edgeGainDb, edgeToleranceDb);
+    EXPECT_NEAR (measuredGainDb (filter, 88200.0, 100.0), 0.0, 1e-3);
+
+    filter.update();
+    EXPECT_NEAR (measuredGainDb (filter, 88200.0, 20000.0), edgeGainDb, edgeToleranceDb);
+}

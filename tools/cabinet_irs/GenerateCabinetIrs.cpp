@@ -62,8 +62,8 @@ std::vector<double> synthesiseLibrary()
     // One thread per family: each writes its own half of the library with its own
     // synthesiser, so the result does not depend on scheduling. The synthesisers are
     // made here first, because making FFTW plans is not thread-safe.
-    ResponseSynthesiser at88200Hz (CabinetIrLibrary::familyRatesHz[0]);
-    ResponseSynthesiser at96000Hz (CabinetIrLibrary::familyRatesHz[1]);
+    ResponseSynthesiser at88200Hz (CabinetIrLibrary::familyRatesHz[0], CabinetIrLibrary::calibrationGain);
+    ResponseSynthesiser at96000Hz (CabinetIrLibrary::familyRatesHz[1], CabinetIrLibrary::calibrationGain);
     std::thread second ([&] { synthesiseFamily (at96000Hz, 1, library); });
     synthesiseFamily (at88200Hz, 0, library);
     second.join();

@@ -44,8 +44,8 @@ double& component (Point3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v
 double sineOf (double cosine) { return std::sqrt (std::max (0.0, 1.0 - cosine * cosine)); }
 } // namespace
 
-ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz)
-    : rateHz (sampleRateHz), binCount (designSize / 2 + 1)
+ResponseSynthesiser::ResponseSynthesiser (double sampleRateHz, double calibrationGain)
+    : rateHz (sampleRateHz), calibration (calibrationGain), binCount (designSize / 2 + 1)
 {
     const auto bins = static_cast<std::size_t> (binCount);
     hz.resize (bins);
@@ -404,9 +404,9 @@ void ResponseSynthesiser::finish (std::vector<Complex>& spectrum, double* out)
         out[n] = t < windowEndSeconds ? impulseWork[static_cast<std::size_t> (n)] * window : 0.0;
     }
 
-    const double gain = pinkBandGain (out, responseLength);
+    const double gain = calibration / pinkBandGain (out, responseLength);
     for (int n = 0; n < responseLength; ++n)
-        out[n] /= gain;
+        out[n] *= gain;
 }
 
 } // namespace halvorin::irgen

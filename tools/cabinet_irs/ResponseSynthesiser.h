@@ -18,7 +18,8 @@ namespace halvorin::irgen
     0.74 s period at 88200 Hz: the tails do not wrap round into the 93 ms kept), from
     analog prototypes evaluated at each bin's frequency in Hz; then turned into an
     impulse response, cut to 8192 samples with a fade from 70 to 80 ms, and scaled to
-    unity gain for pink noise in the bass guitar's band.
+    one gain for pink noise in the bass guitar's band: the calibration gain, which
+    sets the level the whole library plays at.
 
     A microphone response is the sum of the miked cone's direct sound, the other cones
     and the first reflections of a room:
@@ -51,7 +52,9 @@ public:
     static constexpr double pinkBandLowHz = 50.0;
     static constexpr double pinkBandHighHz = 5000.0;
 
-    explicit ResponseSynthesiser (double sampleRateHz);
+    /** calibrationGain: every response's gain to pink noise in the bass band
+        (1 for unity). */
+    explicit ResponseSynthesiser (double sampleRateHz, double calibrationGain = 1.0);
 
     double getSampleRateHz() const noexcept { return rateHz; }
 
@@ -121,6 +124,7 @@ private:
     void finish (std::vector<Complex>& spectrum, double* out);
 
     double rateHz;
+    double calibration;
     int binCount;
     MinimumPhaseTransforms transforms { designSize };
     PistonDirectivity piston;

@@ -1,0 +1,116 @@
+// The rig must land where a musician can use it: the default settings return a DI
+// bass at about the level it came in with, the dry/wet knob is balanced, and every
+// factory preset plays at about the default's level.
+
+#include "ProcessorTestSupport.h"
+
+#include "BassPhrase.h"
+#include "plugin/PresetLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace halvorin;
+using namespace halvorin::test;
+
+namespace
+{
+constexpr int blockSamples = 512;
+constexpr double mainRatesHz[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+
+double rmsDb (const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += static_cast<double> (v) * v;
+    return 10.0 * std::log10 (sum / static_cast<double> (x.size()));
+}
+
+/** A second DI phrase, made apart from the renderer's: a walking line of decaying
+    harmonic tones (a sawtooth-like spectrum whose upper partials die first), two per
+    second, peaking at -6 dBFS. */
+std::vector<float> walkingLine (double rateHz)
+{
+    constexpr int notes[] = { 33, 36, 38, 40, 43, 40, 38, 31 }; // A1 ... G1
+    constexpr double noteSeconds = 0.5;
+    std::vector<double> sum (static_cast<std::size_t> (rateHz * noteSeconds * std::size (notes)), 0.0);
+    for (std::size_t i = 0; i < std::size (notes); ++i)
+    {
+        const double f0 = 440.0 * std::pow (2.0, (notes[i] - 69) / 12.0);
+        const auto start = static_cast<std::size_t> (static_cast<double> (i) * noteSeconds * rateHz);
+        for (int n = 1; n <= 16 && n * f0 < 0.45 * rateHz; ++n)
+            for (std::size_t k = 0; k < static_cast<std::size_t> (noteSeconds * rateHz); ++k)
+            {
+                const double t = static_cast<double> (k) / rateHz;
+                sum[start + k] += std::sin (6.283185307179586 * n * f0 * t) * std::exp (-t * (3.0 + 4.0 * n)) / n;
+            }
+    }
+    const double peak = std::fabs (*std::max_element (sum.begin(), sum.end(), [] (double a, double b) { return std::fabs (a) < std::fabs (b); }));
+    std::vector<float> out (sum.size());
+    std::transform (sum.begin(), sum.end(), out.begin(), [peak] (double v) { return static_cast<float> (0.5 * v / peak); });
+    return out;
+}
+
+/** The processor as a host would run it on a mono DI: mono in, stereo out, prepared
+    after the settings were made. */
+std::unique_ptr<HalvorinBassAmpAudioProcessor> rig (double rateHz, const juce::File& preset = {})
+{
+    auto processor = makePreparedProcessor (1, 2, rateHz, blockSamples);
+    if (preset != juce::File())
+    {
+        EXPECT_EQ (PresetLibrary::loadPreset (*processor, preset), patchLoaded) << preset.getFileName();
+    }
+    processor->prepareToPlay (rateHz, blockSamples);
+    return processor;
+}
+
+/** Output level against input level, in dB (left output; the default rig is mono). */
+double rigGainDb (HalvorinBassAmpAudioProcessor& processor, const std::vector<float>& input)
+{
+    return rmsDb (process (processor, { input }, blockSamples)[0]) - rmsDb (input);
+}
+} // namespace
+
+TEST (RigLevel, DefaultRigReturnsADiBassAtItsOwnLevelAtEveryMainRate)
+{
+    for (double rateHz : mainRatesHz)
+    {
+        const double phraseDb = rigGainDb (*rig (rateHz), render::synthesiseBassPhrase (rateHz));
+        const double lineDb = rigGainDb (*rig (rateHz), walkingLine (rateHz));
+        EXPECT_NEAR (phraseDb, 0.0, 2.0) << rateHz << " Hz, built-in phrase";
+        EXPECT_NEAR (lineDb, 0.0, 2.0) << rateHz << " Hz, walking line";
+        std::printf ("%.0f Hz: default rig %+.2f dB on the built-in phrase, %+.2f dB on the walking line\n", rateHz, phraseDb,
+                     lineDb);
+    }
+}
+
+TEST (RigLevel, ProcessedPathBalancesTheDryPath)
+{
+    const auto phrase = render::synthesiseBassPhrase (48000.0);
+    auto levelAt = [&] (float dryWetValue) {
+        auto processor = rig (48000.0);
+        processor->setParameter (dryWet, dryWetValue);
+        processor->prepareToPlay (48000.0, blockSamples);
+        return rigGainDb (*processor, phrase);
+    };
+    const double dry = levelAt (0.0f), wet = levelAt (1.0f);
+    EXPECT_NEAR (wet - dry, 0.0, 3.0);
+    std::printf ("dry path %+.2f dB, processed path %+.2f dB\n", dry, wet);
+}
+
+TEST (RigLevel, EveryFactoryPresetPlaysWithin3DbOfTheDefaultRig)
+{
+    const auto phrase = render::synthesiseBassPhrase (48000.0);
+    const double reference = rigGainDb (*rig (48000.0), phrase);
+    const auto presets = juce::File (HALVORIN_FACTORY_PRESETS).findChildFiles (juce::File::findFiles, false, "*.zelp");
+    ASSERT_EQ (presets.size(), 10);
+    for (const auto& preset : presets)
+    {
+        const double level = rigGainDb (*rig (48000.0, preset), phrase);
+        EXPECT_NEAR (level, reference, 3.0) << preset.getFileName();
+        std::printf ("%-20s %+.2f dB (default rig %+.2f dB)\n", preset.getFileNameWithoutExtension().toRawUTF8(), level, reference);
+    }
+}
