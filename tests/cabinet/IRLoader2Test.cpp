@@ -191,6 +191,7 @@ TEST (IRLoader2, AnEmptyPathOrAnUnreadableFileLoadsSilence)
         // a reload as from the processor's timer: no reset in between
         loader->setPath (path);
         loader->update();
+        loader->processStereoBlock (silenceLeft.data(), silenceRight.data(), 8192); // the change fades over 20 ms
         const auto response = measureStereo (*loader, 2000);
         EXPECT_EQ (lastNonZero (response.left), -1);
         EXPECT_EQ (lastNonZero (response.right), -1);
