@@ -28,6 +28,36 @@ void IrConvolver::setMode (float sampleRateHz) noexcept
 void IrConvolver::setFadeLength (int samples) noexcept
 {
     fadeLength = std::max (0, samples);
+    wetCount = engaged ? fadeLength : 0;
+}
+
+void IrConvolver::setEngaged (bool shouldBeEngaged) noexcept
+{
+    if (shouldBeEngaged == engaged)
+        return;
+    engaged = shouldBeEngaged;
+    if (untouchedSinceClear || fadeLength == 0)
+    {
+        wetCount = engaged ? fadeLength : 0;
+        return;
+    }
+    if (engaged && wetCount == 0)
+    {
+        // the convolver heard nothing while it passed the input through
+        clear();
+        for (auto& channel : channels)
+            for (auto* convolver : { &channel.shortMiddle, &channel.shortTail, &channel.longMiddle, &channel.longTail })
+                convolver->clearInput();
+        sounding = false;
+    }
+}
+
+double IrConvolver::wetShare (int count) const noexcept
+{
+    // raised cosine: flat at the start, while a convolution that starts from silent
+    // histories still builds up
+    constexpr double pi = 3.14159265358979323846;
+    return 0.5 - 0.5 * std::cos (pi * static_cast<double> (count) / static_cast<double> (fadeLength));
 }
 
 void IrConvolver::loadResponses (const double* left, const double* right)
@@ -100,6 +130,7 @@ void IrConvolver::clearResponses() noexcept
     fading = false;
     fadePosition = 0;
     sounding = false;
+    untouchedSinceClear = true;
     loadState.store (LoadState::idle, std::memory_order_release);
 }
 
@@ -144,8 +175,7 @@ void IrConvolver::processChannel (Channel& channel, Sample* samples, int numSamp
         middle.processAdding (input, output, n);
         tail.processAdding (input, output, n);
 
-        for (int i = 0; i < n; ++i)
-            samples[start + i] = static_cast<Sample> (output[i] * outputGain);
+        writeOutput (input, output, samples, start, n);
 
         std::copy (input + n - historySamples, input + n, channel.history.data());
     }
@@ -180,15 +210,43 @@ void IrConvolver::fadeChannel (Channel& channel, Sample* samples, int numSamples
         for (int i = 0; i < n; ++i)
         {
             const double weight = std::min (1.0, static_cast<double> (fadePosition + start + i + 1) * step);
-            samples[start + i] = static_cast<Sample> (((1.0 - weight) * oldOutput[i] + weight * newOutput[i]) * outputGain);
+            oldOutput[i] = (1.0 - weight) * oldOutput[i] + weight * newOutput[i];
         }
+        writeOutput (input, oldOutput, samples, start, n);
 
         std::copy (input + n - historySamples, input + n, channel.history.data());
     }
 }
 
-void IrConvolver::advanceFade (int numSamples) noexcept
+template <typename Sample>
+void IrConvolver::writeOutput (const double* input, const double* convolved, Sample* samples, int start, int n) const noexcept
 {
+    const int wetTarget = engaged ? fadeLength : 0;
+    if (wetCount == wetTarget && engaged)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[start + i] = static_cast<Sample> (convolved[i] * outputGain);
+        return;
+    }
+
+    // the engagement fade, one count per sample from the block's start
+    const int direction = engaged ? 1 : -1;
+    for (int i = 0; i < n; ++i)
+    {
+        const int count = std::clamp (wetCount + direction * (start + i + 1), 0, fadeLength);
+        const double wet = wetShare (count);
+        samples[start + i] = static_cast<Sample> ((1.0 - wet) * input[i] + wet * (convolved[i] * outputGain));
+    }
+}
+
+void IrConvolver::advanceFades (int numSamples) noexcept
+{
+    untouchedSinceClear = false;
+    if (engaged)
+        wetCount = std::min (fadeLength, wetCount + numSamples);
+    else
+        wetCount = std::max (0, wetCount - numSamples);
+
     if (! fading)
         return;
     fadePosition += numSamples;
@@ -210,26 +268,26 @@ void IrConvolver::processStereo (float* left, float* right, int numSamples) noex
 {
     processChannel (channels[0], left, numSamples);
     processChannel (channels[1], right, numSamples);
-    advanceFade (numSamples);
+    advanceFades (numSamples);
 }
 
 void IrConvolver::processMono (float* samples, int numSamples) noexcept
 {
     processChannel (channels[0], samples, numSamples);
-    advanceFade (numSamples);
+    advanceFades (numSamples);
 }
 
 void IrConvolver::processStereo (double* left, double* right, int numSamples) noexcept
 {
     processChannel (channels[0], left, numSamples);
     processChannel (channels[1], right, numSamples);
-    advanceFade (numSamples);
+    advanceFades (numSamples);
 }
 
 void IrConvolver::processMono (double* samples, int numSamples) noexcept
 {
     processChannel (channels[0], samples, numSamples);
-    advanceFade (numSamples);
+    advanceFades (numSamples);
 }
 
 std::size_t IrConvolver::getMemoryBytes() const noexcept

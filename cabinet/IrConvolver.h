@@ -52,6 +52,16 @@ public:
     int getFadeLength() const noexcept { return fadeLength; }
     /** True while an old and a new response run side by side. Audio thread. */
     bool isFading() const noexcept { return fading; }
+
+    /** Engaged, the output is the convolution; disengaged, the input passes through.
+        A change fades over the fade length, and once disengaged and faded out the
+        owner may skip processing: isPassingThrough. Engaging from there starts from
+        silent histories (the input the convolver did not hear counts as silence),
+        the convolution fading in on a curve that starts flat, and takes the next
+        set over at once. Before the first processing call after clearResponses a
+        change is immediate. Audio thread, before processing. */
+    void setEngaged (bool shouldBeEngaged) noexcept;
+    bool isPassingThrough() const noexcept { return ! engaged && wetCount == 0; }
     bool isShortMode() const noexcept { return shortMode; }
     /** 4096 taps in short mode, 8192 in long mode. */
     int getResponseLength() const noexcept { return shortMode ? 4096 : 8192; }
@@ -127,8 +137,13 @@ private:
     void processChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
     template <typename Sample>
     void fadeChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
-    /** Moves the fade on by the block just processed and ends it when it is over. */
-    void advanceFade (int numSamples) noexcept;
+    /** The convolution's share of the output after `count` samples of the
+        engagement fade. */
+    double wetShare (int count) const noexcept;
+    /** Moves the fades on by the block just processed and ends them when over. */
+    void advanceFades (int numSamples) noexcept;
+    template <typename Sample>
+    void writeOutput (const double* input, const double* convolved, Sample* samples, int start, int n) const noexcept;
 
     bool shortMode = true;
     int fadeLength = 0;
@@ -138,6 +153,11 @@ private:
     bool fading = false;
     int fadePosition = 0;
     bool sounding = false;
+    // the engagement fade: wetCount runs from 0 (input only) to fadeLength
+    // (convolution only) while engaged, and back while not
+    bool engaged = true;
+    int wetCount = 0;
+    bool untouchedSinceClear = true;
     const kernels::Isa isa;
     std::array<Channel, 2> channels;
     std::atomic<LoadState> loadState { LoadState::idle };

@@ -91,6 +91,13 @@ void PartitionedConvolver::clearAll() noexcept
     loadBins.clear();
 }
 
+void PartitionedConvolver::clearInput() noexcept
+{
+    inputBlock.clear();
+    inputSpectra.clear();
+    outputRings.clear();
+}
+
 void PartitionedConvolver::blockOutputOf (int engine, int m) noexcept
 {
     // partition p meets the input of p blocks before; the products are summed in

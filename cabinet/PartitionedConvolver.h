@@ -59,6 +59,10 @@ public:
         advance together. */
     void clearAll() noexcept;
 
+    /** Zeroes the input, the delay line and the output rings: what the convolver
+        heard is forgotten, its spectra stay. */
+    void clearInput() noexcept;
+
     /** Convolves n input samples with the active engine and adds the segment's
         output to output[0 ... n-1]. */
     void processAdding (const double* input, double* output, int n) noexcept;

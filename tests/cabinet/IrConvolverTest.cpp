@@ -455,3 +455,69 @@ TEST (IrConvolver, AllocationCounterSeesAnAllocation)
     auto p = std::make_unique<double[]> (16);
     EXPECT_EQ (counter.getCount(), 1);
 }
+
+TEST (IrConvolver, DisengagedItFadesToTheInputAndEngagedAgainItFadesInFromSilentHistories)
+{
+    const auto response = randomSignal (IrConvolver::maxResponseSamples, 61);
+    const auto input = randomSignal (12000, 62);
+    constexpr size_t offAt = 3000, onAt = 7000; // block boundaries of the 100-sample blocks
+    constexpr int block = 100;
+    const auto fadeSamples = static_cast<size_t> (std::lround (0.02 * shortModeRateHz));
+    auto wetShare = [&] (size_t count) { return 0.5 - 0.5 * std::cos (3.14159265358979323846 * static_cast<double> (count) / static_cast<double> (fadeSamples)); };
+
+    auto switched = convolverWith (shortModeRateHz, response);
+    auto alwaysOn = convolverWith (shortModeRateHz, response);
+    auto startedLate = convolverWith (shortModeRateHz, response);
+    Signal outSwitched = input, outAlwaysOn = input, outLate (input.size(), 0.0);
+    std::copy (input.begin() + static_cast<long> (onAt), input.end(), outLate.begin() + static_cast<long> (onAt));
+    bool passedThroughWhileOff = false;
+    for (size_t at = 0; at < input.size(); at += block)
+    {
+        switched->setEngaged (at < offAt || at >= onAt);
+        if (! switched->isPassingThrough())
+            switched->processMono (outSwitched.data() + at, block);
+        else
+            passedThroughWhileOff = true;
+        alwaysOn->processMono (outAlwaysOn.data() + at, block);
+        startedLate->processMono (outLate.data() + at, block);
+    }
+    EXPECT_TRUE (passedThroughWhileOff);
+
+    double worst = 0.0;
+    for (size_t t = 0; t < input.size(); ++t)
+    {
+        double expected = outAlwaysOn[t];
+        if (t >= offAt && t < onAt)
+        {
+            // fading out, the convolver keeps hearing the input
+            const double wet = wetShare (fadeSamples - std::min (fadeSamples, t - offAt + 1));
+            expected = (1.0 - wet) * input[t] + wet * outAlwaysOn[t];
+        }
+        else if (t >= onAt)
+        {
+            // fading in from histories that heard nothing before the switch
+            const double wet = wetShare (std::min (fadeSamples, t - onAt + 1));
+            expected = (1.0 - wet) * input[t] + wet * outLate[t];
+        }
+        worst = std::max (worst, std::abs (outSwitched[t] - expected));
+    }
+    EXPECT_LT (worst / maxAbs (outAlwaysOn), 1e-12);
+}
+
+TEST (IrConvolver, BeforeTheFirstBlockAfterClearingAnEngagementChangeIsImmediate)
+{
+    auto convolver = convolverWith (shortModeRateHz, singleTap (0));
+    convolver->clearResponses();
+    convolver->setEngaged (false);
+    EXPECT_TRUE (convolver->isPassingThrough());
+
+    const auto response = singleTap (0, 2.0);
+    convolver->loadResponses (response.data(), response.data());
+    convolver->setEngaged (true);
+    EXPECT_FALSE (convolver->isPassingThrough());
+    Signal impulse (64, 0.0);
+    impulse[0] = 1.0;
+    convolver->commit();
+    convolver->processMono (impulse.data(), 64);
+    EXPECT_EQ (impulse[0], 0.4);
+}
