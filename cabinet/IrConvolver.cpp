@@ -33,14 +33,19 @@ void IrConvolver::setFadeLength (int samples) noexcept
 
 void IrConvolver::setEngaged (bool shouldBeEngaged) noexcept
 {
-    if (shouldBeEngaged == engaged)
-        return;
-    engaged = shouldBeEngaged;
-    if (untouchedSinceClear || fadeLength == 0)
+    // the owner asks at every block, so only its first request after a clear, before
+    // anything was heard, is taken at once
+    const bool immediate = untouchedSinceClear || fadeLength == 0;
+    untouchedSinceClear = false;
+    if (immediate)
     {
+        engaged = shouldBeEngaged;
         wetCount = engaged ? fadeLength : 0;
         return;
     }
+    if (shouldBeEngaged == engaged)
+        return;
+    engaged = shouldBeEngaged;
     if (engaged && wetCount == 0)
     {
         // the convolver heard nothing while it passed the input through

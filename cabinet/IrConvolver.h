@@ -58,8 +58,8 @@ public:
         owner may skip processing: isPassingThrough. Engaging from there starts from
         silent histories (the input the convolver did not hear counts as silence),
         the convolution fading in on a curve that starts flat, and takes the next
-        set over at once. Before the first processing call after clearResponses a
-        change is immediate. Audio thread, before processing. */
+        set over at once. The first call after clearResponses, before any block,
+        takes effect at once. Audio thread, before processing. */
     void setEngaged (bool shouldBeEngaged) noexcept;
     bool isPassingThrough() const noexcept { return ! engaged && wetCount == 0; }
     bool isShortMode() const noexcept { return shortMode; }

@@ -504,13 +504,14 @@ TEST (IrConvolver, DisengagedItFadesToTheInputAndEngagedAgainItFadesInFromSilent
     EXPECT_LT (worst / maxAbs (outAlwaysOn), 1e-12);
 }
 
-TEST (IrConvolver, BeforeTheFirstBlockAfterClearingAnEngagementChangeIsImmediate)
+TEST (IrConvolver, TheFirstEngagementRequestAfterClearingIsTakenAtOnce)
 {
     auto convolver = convolverWith (shortModeRateHz, singleTap (0));
-    convolver->clearResponses();
     convolver->setEngaged (false);
     EXPECT_TRUE (convolver->isPassingThrough());
 
+    // as a preparation does: cleared, loaded, and engaged before the first block
+    convolver->clearResponses();
     const auto response = singleTap (0, 2.0);
     convolver->loadResponses (response.data(), response.data());
     convolver->setEngaged (true);
@@ -520,4 +521,8 @@ TEST (IrConvolver, BeforeTheFirstBlockAfterClearingAnEngagementChangeIsImmediate
     convolver->commit();
     convolver->processMono (impulse.data(), 64);
     EXPECT_EQ (impulse[0], 0.4);
+
+    // later requests fade
+    convolver->setEngaged (false);
+    EXPECT_FALSE (convolver->isPassingThrough());
 }
