@@ -226,11 +226,16 @@ void IrConvolver::fadeChannel (Channel& channel, Sample* samples, int numSamples
 template <typename Sample>
 void IrConvolver::writeOutput (const double* input, const double* convolved, Sample* samples, int start, int n) const noexcept
 {
-    const int wetTarget = engaged ? fadeLength : 0;
-    if (wetCount == wetTarget && engaged)
+    if (engaged && wetCount == fadeLength)
     {
         for (int i = 0; i < n; ++i)
             samples[start + i] = static_cast<Sample> (convolved[i] * outputGain);
+        return;
+    }
+    if (! engaged && wetCount == 0)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[start + i] = static_cast<Sample> (input[i]);
         return;
     }
 

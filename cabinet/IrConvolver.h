@@ -71,9 +71,10 @@ public:
         of them used) the pending set for the current mode. Loading thread only. */
     void loadResponses (const double* left, const double* right);
 
-    /** Takes a complete pending set over: at once when nothing sounded yet (after
-        clearResponses) or the fade length is 0, else as a crossfade; never while a
-        fade runs. Audio thread, before any sample. */
+    /** Takes a complete pending set over: at once when no response sounds yet
+        (after clearResponses, or when engaged again after passing through) or the
+        fade length is 0, else as a crossfade; never while a fade runs. Audio
+        thread, before any sample. */
     void commit() noexcept;
 
     /** Zeroes the pending responses and the active head, drops a pending set and
