@@ -33,28 +33,23 @@ void IrConvolver::setFadeLength (int samples) noexcept
 
 void IrConvolver::setEngaged (bool shouldBeEngaged) noexcept
 {
-    // the owner asks at every block, so only its first request after a clear, before
-    // anything was heard, is taken at once
-    const bool immediate = untouchedSinceClear || fadeLength == 0;
-    untouchedSinceClear = false;
-    if (immediate)
+    if (shouldBeEngaged && ! engaged && wetCount == 0)
     {
-        engaged = shouldBeEngaged;
-        wetCount = engaged ? fadeLength : 0;
-        return;
-    }
-    if (shouldBeEngaged == engaged)
-        return;
-    engaged = shouldBeEngaged;
-    if (engaged && wetCount == 0)
-    {
-        // the convolver heard nothing while it passed the input through
+        // the owner may have skipped the convolver while it passed the input
+        // through: what it did not hear counts as silence
         clear();
         for (auto& channel : channels)
             for (auto* convolver : { &channel.shortMiddle, &channel.shortTail, &channel.longMiddle, &channel.longTail })
                 convolver->clearInput();
         sounding = false;
     }
+    engaged = shouldBeEngaged;
+
+    // the owner asks at every block, so only its first request after a clear, before
+    // anything was heard, is taken at once
+    if (untouchedSinceClear || fadeLength == 0)
+        wetCount = engaged ? fadeLength : 0;
+    untouchedSinceClear = false;
 }
 
 double IrConvolver::wetShare (int count) const noexcept

@@ -243,6 +243,19 @@ SwapRun runWithSwap (float rateHz, const Signal& first, const Signal& second, si
     }
     return run;
 }
+
+/** How far the swapped output strays, relative to the kept one's peak, from the
+    linear blend of the kept and the fresh outputs during a fade from the swap. */
+double blendError (const SwapRun& run, size_t fadeSamples)
+{
+    double worst = 0.0;
+    for (size_t t = run.swapSample; t < run.swapSample + fadeSamples; ++t)
+    {
+        const double weight = static_cast<double> (t - run.swapSample + 1) / static_cast<double> (fadeSamples);
+        worst = std::max (worst, std::abs (run.swapped[t] - ((1.0 - weight) * run.kept[t] + weight * run.fresh[t])));
+    }
+    return worst / maxAbs (run.kept);
+}
 } // namespace
 
 TEST (IrConvolver, FadeLastsTwentyMillisecondsAtTheRate)
@@ -270,13 +283,7 @@ TEST (IrConvolver, ResponseChangeCrossfadesFromTheNextBlockBoundaryAndEndsOnTheN
 
         for (size_t t = 0; t < run.swapSample; ++t)
             ASSERT_EQ (run.swapped[t], run.kept[t]) << "heard before the block boundary at " << t;
-        double worstBlend = 0.0;
-        for (size_t t = run.swapSample; t < run.swapSample + fadeSamples; ++t)
-        {
-            const double weight = static_cast<double> (t - run.swapSample + 1) / static_cast<double> (fadeSamples);
-            worstBlend = std::max (worstBlend, std::abs (run.swapped[t] - ((1.0 - weight) * run.kept[t] + weight * run.fresh[t])));
-        }
-        EXPECT_LT (worstBlend / scale, 1e-12) << rateHz << " Hz";
+        EXPECT_LT (blendError (run, fadeSamples), 1e-12) << rateHz << " Hz";
         EXPECT_LT (maxDifference (run.swapped, run.fresh, run.swapSample + fadeSamples) / scale, 1e-12) << rateHz << " Hz";
         double oldShare = 0.0;
         for (size_t t = run.swapSample; t < run.swapSample + fadeSamples / 2; ++t)
@@ -297,13 +304,7 @@ TEST (IrConvolver, ALoadDuringAFadeWaitsForItsEnd)
 
     // the first fade ran to its end on the second response, untouched by the third
     const size_t fadeSamples = 882;
-    double worstBlend = 0.0;
-    for (size_t t = run.swapSample; t < run.swapSample + fadeSamples; ++t)
-    {
-        const double weight = static_cast<double> (t - run.swapSample + 1) / static_cast<double> (fadeSamples);
-        worstBlend = std::max (worstBlend, std::abs (run.swapped[t] - ((1.0 - weight) * run.kept[t] + weight * run.fresh[t])));
-    }
-    EXPECT_LT (worstBlend / maxAbs (run.kept), 1e-12);
+    EXPECT_LT (blendError (run, fadeSamples), 1e-12);
 
     // then the third took over, and after its own fade it alone sounds
     auto freshThird = convolverWith (shortModeRateHz, third);
@@ -525,4 +526,23 @@ TEST (IrConvolver, TheFirstEngagementRequestAfterClearingIsTakenAtOnce)
     // later requests fade
     convolver->setEngaged (false);
     EXPECT_FALSE (convolver->isPassingThrough());
+}
+
+TEST (IrConvolver, WithoutAFadeLengthEngagementSwitchesAtOnceAndPassingThroughCopiesTheInput)
+{
+    auto convolver = convolverWith (shortModeRateHz, singleTap (3));
+    convolver->setFadeLength (0);
+    const auto input = randomSignal (300, 71);
+    auto output = input;
+    convolver->processMono (output.data(), 300);
+    convolver->setEngaged (false);
+    EXPECT_TRUE (convolver->isPassingThrough());
+    output = input;
+    convolver->processMono (output.data(), 300);
+    EXPECT_EQ (output, input);
+
+    convolver->setEngaged (true);
+    convolver->processMono (output.data(), 300);
+    EXPECT_EQ (output[0], 0.0) << "the input heard while passing through counts as silence";
+    EXPECT_EQ (output[3], 0.2 * input[0]);
 }

@@ -26,10 +26,8 @@ constexpr int measureSamples = 4800;
 
 using Step = std::function<void (HalvorinBassAmpAudioProcessor&)>;
 
-/** A 110 Hz sine on both inputs of a stereo processor at default settings, with
-    `first` applied before the tone starts and each of `steps` applied one timer
-    period after the other, each followed by the timer's work. Returns both outputs
-    and where the first step was applied. */
+/** Both outputs, where the first step was applied, and the allocations counted
+    inside processBlock. */
 struct Run
 {
     std::vector<float> left, right;
@@ -37,6 +35,9 @@ struct Run
     long allocations = 0;
 };
 
+/** A 110 Hz sine on both inputs of a stereo processor at default settings, with
+    `first` applied before the tone starts and each of `steps` applied one timer
+    period after the other, each followed by the timer's work. */
 Run run (const std::vector<Step>& first, const std::vector<Step>& steps)
 {
     auto processor = makePreparedProcessor (2, 2, rateHz, blockSamples);
