@@ -55,12 +55,15 @@ HALVORIN_INLINE void multiply (const double* __restrict aRe, const double* __res
     }
 }
 
-HALVORIN_INLINE void addSix (const double* __restrict s1, const double* __restrict s2, const double* __restrict s3,
-                             const double* __restrict s4, const double* __restrict s5, const double* __restrict s6,
-                             double* __restrict sum, std::ptrdiff_t count) noexcept
+HALVORIN_INLINE void multiplyAdd (const double* __restrict aRe, const double* __restrict aIm, const double* __restrict bRe,
+                                  const double* __restrict bIm, double* __restrict sumRe, double* __restrict sumIm,
+                                  int numBins) noexcept
 {
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        sum[i] = sum[i] + s1[i] + s2[i] + s3[i] + s4[i] + s5[i] + s6[i];
+    for (int i = 0; i < numBins; ++i)
+    {
+        sumRe[i] = sumRe[i] + (aRe[i] * bRe[i] - aIm[i] * bIm[i]);
+        sumIm[i] = sumIm[i] + (aRe[i] * bIm[i] + aIm[i] * bRe[i]);
+    }
 }
 
 void firPortable (const double* c, int taps, const double* x, double* out, int n) noexcept
@@ -76,9 +79,9 @@ void multiplyPortable (const double* aRe, const double* aIm, const double* bRe, 
     multiply (aRe, aIm, bRe, bIm, pRe, pIm, numBins);
 }
 
-void addSixPortable (const double* const (&s)[6], double* sum, std::ptrdiff_t count) noexcept
+void multiplyAddPortable (const double* aRe, const double* aIm, const double* bRe, const double* bIm, double* sRe, double* sIm, int numBins) noexcept
 {
-    addSix (s[0], s[1], s[2], s[3], s[4], s[5], sum, count);
+    multiplyAdd (aRe, aIm, bRe, bIm, sRe, sIm, numBins);
 }
 
 #if HALVORIN_AVX_BUILD
@@ -97,9 +100,9 @@ HALVORIN_TARGET_AVX void multiplyAvx (const double* aRe, const double* aIm, cons
     multiply (aRe, aIm, bRe, bIm, pRe, pIm, numBins);
 }
 
-HALVORIN_TARGET_AVX void addSixAvx (const double* const (&s)[6], double* sum, std::ptrdiff_t count) noexcept
+HALVORIN_TARGET_AVX void multiplyAddAvx (const double* aRe, const double* aIm, const double* bRe, const double* bIm, double* sRe, double* sIm, int numBins) noexcept
 {
-    addSix (s[0], s[1], s[2], s[3], s[4], s[5], sum, count);
+    multiplyAdd (aRe, aIm, bRe, bIm, sRe, sIm, numBins);
 }
 
 bool processorHasAvx() noexcept
@@ -142,13 +145,14 @@ void multiplySpectra (Isa isa, const double* aRe, const double* aIm, const doubl
     multiplyPortable (aRe, aIm, bRe, bIm, productRe, productIm, numBins);
 }
 
-void addSixSpectra (Isa isa, const double* const (&sources)[6], double* sum, std::ptrdiff_t count) noexcept
+void multiplyAddSpectra (Isa isa, const double* aRe, const double* aIm, const double* bRe, const double* bIm,
+                         double* sumRe, double* sumIm, int numBins) noexcept
 {
 #if HALVORIN_AVX_BUILD
     if (isa == Isa::avx && avxAvailable)
-        return addSixAvx (sources, sum, count);
+        return multiplyAddAvx (aRe, aIm, bRe, bIm, sumRe, sumIm, numBins);
 #endif
-    addSixPortable (sources, sum, count);
+    multiplyAddPortable (aRe, aIm, bRe, bIm, sumRe, sumIm, numBins);
 }
 
 } // namespace halvorin::kernels

@@ -27,7 +27,9 @@ void directFir (Isa isa, const double* coefficients, int taps, const double* x, 
 void multiplySpectra (Isa isa, const double* aRe, const double* aIm, const double* bRe, const double* bIm,
                       double* productRe, double* productIm, int numBins) noexcept;
 
-/** sum[i] += s[0][i] + s[1][i] + ... + s[5][i], added one after the other. */
-void addSixSpectra (Isa isa, const double* const (&sources)[6], double* sum, std::ptrdiff_t count) noexcept;
+/** sum += a * b, bin by bin, on spectra held as real and imaginary arrays: each
+    product is rounded before it is added, exactly as multiplySpectra forms it. */
+void multiplyAddSpectra (Isa isa, const double* aRe, const double* aIm, const double* bRe, const double* bIm,
+                         double* sumRe, double* sumIm, int numBins) noexcept;
 
 } // namespace halvorin::kernels

@@ -84,6 +84,12 @@ public:
     /** Double buffers are not processed. */
     void processStereoBlock (double*, double*, int) override {}
     void processMonoBlock (double*, int) override {}
+    /** Disengaged (both channels off), the cabinet fades to passing its input
+        through and may then be skipped (isPassingThrough); engaged again, it fades
+        back in. Audio thread. */
+    void setEngaged (bool shouldBeEngaged) noexcept { convolver.setEngaged (shouldBeEngaged); }
+    bool isPassingThrough() const noexcept { return convolver.isPassingThrough(); }
+
     void processStereoBlock (float* left, float* right, int numSamples) override;
     void processMonoBlock (float* samples, int numSamples) override;
 

@@ -57,6 +57,11 @@ public:
     /** The convolver's response length at the current rate. */
     int getMaxResponseSamples() const noexcept { return maxResponseSamples; }
 
+    /** Disengaged, the module fades to passing its input through and may then be
+        skipped (isPassingThrough); engaged again, it fades back in. Audio thread. */
+    void setEngaged (bool shouldBeEngaged) noexcept { convolver.setEngaged (shouldBeEngaged); }
+    bool isPassingThrough() const noexcept { return convolver.isPassingThrough(); }
+
     void processStereoBlock (float* left, float* right, int numSamples) override;
     void processMonoBlock (float* samples, int numSamples) override;
     /** The processor runs this module on float buffers only. */

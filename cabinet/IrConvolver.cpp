@@ -1,6 +1,7 @@
 #include "IrConvolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace halvorin
@@ -8,11 +9,55 @@ namespace halvorin
 
 IrConvolver::Channel::Channel() : pendingResponse (static_cast<std::size_t> (maxResponseSamples)) {}
 
-IrConvolver::IrConvolver() : isa (kernels::bestIsa()) {}
+namespace
+{
+constexpr float constructionRateHz = 44100.0f;
+}
+
+IrConvolver::IrConvolver() : isa (kernels::bestIsa())
+{
+    setMode (constructionRateHz);
+}
 
 void IrConvolver::setMode (float sampleRateHz) noexcept
 {
     shortMode = sampleRateHz < longModeFromHz;
+    setFadeLength (static_cast<int> (std::lround (fadeSeconds * static_cast<double> (sampleRateHz))));
+}
+
+void IrConvolver::setFadeLength (int samples) noexcept
+{
+    fadeLength = std::max (0, samples);
+    wetCount = engaged ? fadeLength : 0;
+}
+
+void IrConvolver::setEngaged (bool shouldBeEngaged) noexcept
+{
+    if (shouldBeEngaged && ! engaged && wetCount == 0)
+    {
+        // the owner may have skipped the convolver while it passed the input
+        // through: what it did not hear counts as silence
+        clear();
+        for (auto& channel : channels)
+            for (auto* convolver : { &channel.shortMiddle, &channel.shortTail, &channel.longMiddle, &channel.longTail })
+                convolver->clearInput();
+        sounding = false;
+    }
+    engaged = shouldBeEngaged;
+
+    // the owner asks at every block, so only its first request after a clear, before
+    // anything was heard, is taken at once
+    if (untouchedSinceClear || fadeLength == 0)
+        wetCount = engaged ? fadeLength : 0;
+    untouchedSinceClear = false;
+}
+
+double IrConvolver::wetShare (int count) const noexcept
+{
+    // raised cosine: flat at the start, while a convolution that starts from silent
+    // histories still builds up
+    constexpr double pi = 3.14159265358979323846;
+    return 0.5 - 0.5 * std::cos (pi * static_cast<double> (count) / static_cast<double> (fadeLength));
 }
 
 void IrConvolver::loadResponses (const double* left, const double* right)
@@ -44,17 +89,31 @@ void IrConvolver::loadResponses (const double* left, const double* right)
 
 void IrConvolver::commit() noexcept
 {
+    // a set that arrives during a fade stays ready until the fade is over
+    if (fading)
+        return;
     auto expected = LoadState::ready;
     if (! loadState.compare_exchange_strong (expected, LoadState::committing, std::memory_order_acquire, std::memory_order_relaxed))
         return;
 
+    const bool crossfade = sounding && fadeLength > 0;
+    const int engine = crossfade ? 1 - activeEngine : activeEngine;
     const auto headTaps = static_cast<std::size_t> (getHeadLength());
     for (auto& channel : channels)
     {
-        std::copy (channel.pendingResponse.data(), channel.pendingResponse.data() + headTaps, channel.activeHead.begin());
-        middleOf (channel).commitPartitions();
-        tailOf (channel).commitPartitions();
+        auto& head = channel.heads[static_cast<std::size_t> (engine)];
+        std::copy (channel.pendingResponse.data(), channel.pendingResponse.data() + headTaps, head.begin());
+        for (auto* convolver : { &middleOf (channel), &tailOf (channel) })
+        {
+            if (crossfade)
+                convolver->beginFade();
+            else
+                convolver->commitPartitions();
+        }
     }
+    fading = crossfade;
+    fadePosition = 0;
+    sounding = true;
 
     loadState.store (LoadState::idle, std::memory_order_release);
 }
@@ -64,8 +123,14 @@ void IrConvolver::clearResponses() noexcept
     for (auto& channel : channels)
     {
         channel.pendingResponse.clear();
-        channel.activeHead.fill (0.0);
+        for (auto& head : channel.heads)
+            head.fill (0.0);
     }
+    // a fade is dropped: heads and convolvers stay on their active engine
+    fading = false;
+    fadePosition = 0;
+    sounding = false;
+    untouchedSinceClear = true;
     loadState.store (LoadState::idle, std::memory_order_release);
 }
 
@@ -89,8 +154,12 @@ void IrConvolver::resetConvolvers() noexcept
 template <typename Sample>
 void IrConvolver::processChannel (Channel& channel, Sample* samples, int numSamples) noexcept
 {
+    if (fading)
+        return fadeChannel (channel, samples, numSamples);
+
     auto& middle = middleOf (channel);
     auto& tail = tailOf (channel);
+    const double* head = channel.heads[static_cast<std::size_t> (activeEngine)].data();
     double* input = channel.history.data() + historySamples;
     double output[runSamples];
 
@@ -100,39 +169,130 @@ void IrConvolver::processChannel (Channel& channel, Sample* samples, int numSamp
         for (int i = 0; i < n; ++i)
             input[i] = static_cast<double> (samples[start + i]);
 
-        kernels::directFir (isa, channel.activeHead.data(), getHeadLength(), input, output, n);
+        kernels::directFir (isa, head, getHeadLength(), input, output, n);
 
         // head + middle + tail, summed in that order
         middle.processAdding (input, output, n);
         tail.processAdding (input, output, n);
 
-        for (int i = 0; i < n; ++i)
-            samples[start + i] = static_cast<Sample> (output[i] * outputGain);
+        writeOutput (input, output, samples, start, n);
 
         std::copy (input + n - historySamples, input + n, channel.history.data());
     }
+}
+
+template <typename Sample>
+void IrConvolver::fadeChannel (Channel& channel, Sample* samples, int numSamples) noexcept
+{
+    // Both responses run on the same input; the new one's weight rises linearly to
+    // 1 at the fade's last sample and stays there until the block ends, so a fade
+    // may end inside a block and the rest of the block is the new response exactly.
+    auto& middle = middleOf (channel);
+    auto& tail = tailOf (channel);
+    const double* oldHead = channel.heads[static_cast<std::size_t> (activeEngine)].data();
+    const double* newHead = channel.heads[static_cast<std::size_t> (1 - activeEngine)].data();
+    double* input = channel.history.data() + historySamples;
+    double oldOutput[runSamples];
+    double newOutput[runSamples];
+    const double step = 1.0 / static_cast<double> (fadeLength);
+
+    for (int start = 0; start < numSamples; start += runSamples)
+    {
+        const int n = std::min (runSamples, numSamples - start);
+        for (int i = 0; i < n; ++i)
+            input[i] = static_cast<double> (samples[start + i]);
+
+        kernels::directFir (isa, oldHead, getHeadLength(), input, oldOutput, n);
+        kernels::directFir (isa, newHead, getHeadLength(), input, newOutput, n);
+        middle.processAddingBoth (input, oldOutput, newOutput, n);
+        tail.processAddingBoth (input, oldOutput, newOutput, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double weight = std::min (1.0, static_cast<double> (fadePosition + start + i + 1) * step);
+            oldOutput[i] = (1.0 - weight) * oldOutput[i] + weight * newOutput[i];
+        }
+        writeOutput (input, oldOutput, samples, start, n);
+
+        std::copy (input + n - historySamples, input + n, channel.history.data());
+    }
+}
+
+template <typename Sample>
+void IrConvolver::writeOutput (const double* input, const double* convolved, Sample* samples, int start, int n) const noexcept
+{
+    if (engaged && wetCount == fadeLength)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[start + i] = static_cast<Sample> (convolved[i] * outputGain);
+        return;
+    }
+    if (! engaged && wetCount == 0)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[start + i] = static_cast<Sample> (input[i]);
+        return;
+    }
+
+    // the engagement fade, one count per sample from the block's start
+    const int direction = engaged ? 1 : -1;
+    for (int i = 0; i < n; ++i)
+    {
+        const int count = std::clamp (wetCount + direction * (start + i + 1), 0, fadeLength);
+        const double wet = wetShare (count);
+        samples[start + i] = static_cast<Sample> ((1.0 - wet) * input[i] + wet * (convolved[i] * outputGain));
+    }
+}
+
+void IrConvolver::advanceFades (int numSamples) noexcept
+{
+    untouchedSinceClear = false;
+    if (engaged)
+        wetCount = std::min (fadeLength, wetCount + numSamples);
+    else
+        wetCount = std::max (0, wetCount - numSamples);
+
+    if (! fading)
+        return;
+    fadePosition += numSamples;
+    if (fadePosition < fadeLength)
+        return;
+
+    // both channels change over together, whether both ran or only the left
+    for (auto& channel : channels)
+    {
+        middleOf (channel).finishFade();
+        tailOf (channel).finishFade();
+    }
+    activeEngine = 1 - activeEngine;
+    fading = false;
+    fadePosition = 0;
 }
 
 void IrConvolver::processStereo (float* left, float* right, int numSamples) noexcept
 {
     processChannel (channels[0], left, numSamples);
     processChannel (channels[1], right, numSamples);
+    advanceFades (numSamples);
 }
 
 void IrConvolver::processMono (float* samples, int numSamples) noexcept
 {
     processChannel (channels[0], samples, numSamples);
+    advanceFades (numSamples);
 }
 
 void IrConvolver::processStereo (double* left, double* right, int numSamples) noexcept
 {
     processChannel (channels[0], left, numSamples);
     processChannel (channels[1], right, numSamples);
+    advanceFades (numSamples);
 }
 
 void IrConvolver::processMono (double* samples, int numSamples) noexcept
 {
     processChannel (channels[0], samples, numSamples);
+    advanceFades (numSamples);
 }
 
 std::size_t IrConvolver::getMemoryBytes() const noexcept

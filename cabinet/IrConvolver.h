@@ -22,25 +22,46 @@ namespace halvorin
     0.2.
 
     Hand-over: loadResponses (message or preparing thread) writes a pending set;
-    commit (audio thread, start of every processing call) copies it into the active
-    set used by processing, so a new response is heard from the next block boundary
-    on, switched hard. A load state (idle, loading, ready, and committing while the
-    audio thread copies) keeps the two apart without a lock: the audio thread only
-    copies a set that is ready and never waits; a load waits the few microseconds of
-    a running copy (or another thread's load) before it starts writing, and a ready
-    set not yet taken over is simply replaced, so a load never depends on the audio
-    thread running. */
+    commit (audio thread, start of every processing call) takes it over, so a new
+    response is heard from the next block boundary on. While a response sounds, the
+    new one is crossfaded in over about 20 ms: both run side by side from the same
+    input history (the head's input ring and the partitioned convolvers' delay
+    lines), the new one sounding from its first sample as if it had always been
+    loaded, so once the fade is over the output is exactly the new response's. A set
+    that arrives during a fade waits for its end. A load state (idle, loading, ready,
+    and committing while the audio thread copies) keeps the two threads apart
+    without a lock: the audio thread only copies a set that is ready and never
+    waits; a load waits the few microseconds of a running copy (or another thread's
+    load) before it starts writing, and a ready set not yet taken over is simply
+    replaced, so a load never depends on the audio thread running. */
 class IrConvolver final
 {
 public:
     static constexpr int maxResponseSamples = 8192;
     static constexpr double outputGain = 0.2;
     static constexpr float longModeFromHz = 68000.0f;
+    static constexpr double fadeSeconds = 0.02;
 
     IrConvolver();
 
-    /** Short below 68000 Hz, long from there on; preparation only. */
+    /** Short below 68000 Hz, long from there on, and a crossfade of fadeSeconds at
+        the rate; preparation only. */
     void setMode (float sampleRateHz) noexcept;
+    /** Crossfade length in samples; 0 switches responses hard. Preparation only. */
+    void setFadeLength (int samples) noexcept;
+    int getFadeLength() const noexcept { return fadeLength; }
+    /** True while an old and a new response run side by side. Audio thread. */
+    bool isFading() const noexcept { return fading; }
+
+    /** Engaged, the output is the convolution; disengaged, the input passes through.
+        A change fades over the fade length, and once disengaged and faded out the
+        owner may skip processing: isPassingThrough. Engaging from there starts from
+        silent histories (the input the convolver did not hear counts as silence),
+        the convolution fading in on a curve that starts flat, and takes the next
+        set over at once. The first call after clearResponses, before any block,
+        takes effect at once. Audio thread, before processing. */
+    void setEngaged (bool shouldBeEngaged) noexcept;
+    bool isPassingThrough() const noexcept { return ! engaged && wetCount == 0; }
     bool isShortMode() const noexcept { return shortMode; }
     /** 4096 taps in short mode, 8192 in long mode. */
     int getResponseLength() const noexcept { return shortMode ? 4096 : 8192; }
@@ -50,11 +71,15 @@ public:
         of them used) the pending set for the current mode. Loading thread only. */
     void loadResponses (const double* left, const double* right);
 
-    /** Takes a complete pending set over. Audio thread, before any sample. */
+    /** Takes a complete pending set over: at once when no response sounds yet
+        (after clearResponses, or when engaged again after passing through) or the
+        fade length is 0, else as a crossfade; never while a fade runs. Audio
+        thread, before any sample. */
     void commit() noexcept;
 
-    /** Zeroes the pending responses and the active head and drops a pending set.
-        Preparation only, never while a load runs. */
+    /** Zeroes the pending responses and the active head, drops a pending set and
+        ends a fade; the next set is taken over at once. Preparation only, never
+        while a load runs. */
     void clearResponses() noexcept;
 
     /** Zeroes the head histories. */
@@ -95,7 +120,8 @@ private:
         Channel();
 
         AlignedArray<double> pendingResponse;
-        std::array<double, maxHeadTaps> activeHead {};
+        // the active head and, during a fade, the incoming one
+        std::array<std::array<double, maxHeadTaps>, 2> heads {};
         // the last maxHeadTaps - 1 inputs followed by the current run, so the FIR
         // reads one contiguous stretch
         std::array<double, historySamples + runSamples> history {};
@@ -110,8 +136,29 @@ private:
 
     template <typename Sample>
     void processChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
+    template <typename Sample>
+    void fadeChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
+    /** The convolution's share of the output after `count` samples of the
+        engagement fade. */
+    double wetShare (int count) const noexcept;
+    /** Moves the fades on by the block just processed and ends them when over. */
+    void advanceFades (int numSamples) noexcept;
+    template <typename Sample>
+    void writeOutput (const double* input, const double* convolved, Sample* samples, int start, int n) const noexcept;
 
     bool shortMode = true;
+    int fadeLength = 0;
+    // audio thread only: the heads' and the convolvers' active engine, the fade's
+    // progress, and whether anything has been taken over since clearResponses
+    int activeEngine = 0;
+    bool fading = false;
+    int fadePosition = 0;
+    bool sounding = false;
+    // the engagement fade: wetCount runs from 0 (input only) to fadeLength
+    // (convolution only) while engaged, and back while not
+    bool engaged = true;
+    int wetCount = 0;
+    bool untouchedSinceClear = true;
     const kernels::Isa isa;
     std::array<Channel, 2> channels;
     std::atomic<LoadState> loadState { LoadState::idle };

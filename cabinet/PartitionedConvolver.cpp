@@ -9,12 +9,6 @@ namespace halvorin
 
 namespace
 {
-// a product written at block m into slot m + writeOffsets[p] is read at block
-// m + p, where readOffsets[p] = writeOffsets[p] - p; no slot is overwritten before
-// its read, and the seven reads of one block hit seven different slots
-constexpr int writeOffsets[PartitionedConvolver::numPartitions] = { 0, 2, 5, 9, 14, 20, 27 };
-constexpr int readOffsets[PartitionedConvolver::numPartitions] = { 0, 1, 3, 6, 10, 15, 21 };
-
 constexpr std::ptrdiff_t roundUpToEight (int n) noexcept { return (n + 7) / 8 * 8; }
 
 } // namespace
@@ -26,14 +20,13 @@ PartitionedConvolver::PartitionedConvolver (int blockSamples)
       binStride (roundUpToEight (blockSamples + 1)),
       fft (2 * blockSamples),
       inputBlock (static_cast<std::size_t> (fftSize)),
-      outputRing (static_cast<std::size_t> (fftSize)),
       blockBins (static_cast<std::size_t> (numBins)),
-      inputSpectrum (static_cast<std::size_t> (2 * binStride)),
+      inputSpectra (static_cast<std::size_t> (2 * delayLineBlocks * binStride)),
       accumulator (static_cast<std::size_t> (2 * binStride)),
       blockOutput (static_cast<std::size_t> (fftSize)),
       pendingSpectra (static_cast<std::size_t> (2 * numPartitions * binStride)),
-      activeSpectra (static_cast<std::size_t> (2 * numPartitions * binStride)),
-      spectrumRing (static_cast<std::size_t> (2 * ringSlots * binStride)),
+      engineSpectra (static_cast<std::size_t> (2 * 2 * numPartitions * binStride)),
+      outputRings (static_cast<std::size_t> (2 * fftSize)),
       loadSamples (static_cast<std::size_t> (fftSize)),
       loadBins (static_cast<std::size_t> (numBins)),
       isa (kernels::bestIsa())
@@ -73,67 +66,111 @@ void PartitionedConvolver::loadPartitions (const double* response) noexcept
 
 void PartitionedConvolver::commitPartitions() noexcept
 {
-    std::copy (pendingSpectra.data(), pendingSpectra.data() + pendingSpectra.size(), activeSpectra.data());
+    std::copy (pendingSpectra.data(), pendingSpectra.data() + pendingSpectra.size(), engineSpectrum (active, 0));
+    primeOutputRing (active);
+}
+
+void PartitionedConvolver::beginFade() noexcept
+{
+    const int incoming = 1 - active;
+    std::copy (pendingSpectra.data(), pendingSpectra.data() + pendingSpectra.size(), engineSpectrum (incoming, 0));
+    primeOutputRing (incoming);
 }
 
 void PartitionedConvolver::clearAll() noexcept
 {
     inputBlock.clear();
-    outputRing.clear();
     blockBins.clear();
-    inputSpectrum.clear();
+    inputSpectra.clear();
     accumulator.clear();
     blockOutput.clear();
     pendingSpectra.clear();
-    activeSpectra.clear();
-    spectrumRing.clear();
+    engineSpectra.clear();
+    outputRings.clear();
     loadSamples.clear();
     loadBins.clear();
 }
 
-void PartitionedConvolver::runBlock() noexcept
+void PartitionedConvolver::clearInput() noexcept
 {
-    const int k = blockCounter;
-    fft.forward (inputBlock.data(), blockBins.data());
-    toSplit (blockBins.data(), inputSpectrum.data());
+    inputBlock.clear();
+    inputSpectra.clear();
+    outputRings.clear();
+}
 
-    const double* xRe = inputSpectrum.data();
-    const double* xIm = inputSpectrum.data() + binStride;
-    auto multiplyInto = [&] (const double* h, double* product) {
-        kernels::multiplySpectra (isa, xRe, xIm, h, h + binStride, product, product + binStride, numBins);
-    };
-
-    // partition 1 is written to slot k and read back at once, so its product goes
-    // straight into the accumulator; the sum keeps the order of the ring reads
-    multiplyInto (activeSpectrum (0), accumulator.data());
+void PartitionedConvolver::blockOutputOf (int engine, int m) noexcept
+{
+    // partition p meets the input of p blocks before; the products are summed in
+    // partition order
+    const std::ptrdiff_t im = binStride;
+    const double* x = inputSpectrum (m);
+    const double* h = engineSpectrum (engine, 0);
+    double* sum = accumulator.data();
+    kernels::multiplySpectra (isa, x, x + im, h, h + im, sum, sum + im, numBins);
     for (int p = 1; p < numPartitions; ++p)
-        multiplyInto (activeSpectrum (p), ringSlot (k + writeOffsets[p]));
-    const double* const earlierProducts[6] = { ringSlot (k + readOffsets[1]), ringSlot (k + readOffsets[2]),
-                                               ringSlot (k + readOffsets[3]), ringSlot (k + readOffsets[4]),
-                                               ringSlot (k + readOffsets[5]), ringSlot (k + readOffsets[6]) };
-    kernels::addSixSpectra (isa, earlierProducts, accumulator.data(), 2 * binStride);
-
+    {
+        x = inputSpectrum (m - p);
+        h = engineSpectrum (engine, p);
+        kernels::multiplyAddSpectra (isa, x, x + im, h, h + im, sum, sum + im, numBins);
+    }
     toInterleaved (accumulator.data(), blockBins.data());
     fft.inverse (blockBins.data(), blockOutput.data());
+}
+
+void PartitionedConvolver::primeOutputRing (int engine) noexcept
+{
+    // the half being read holds the first half of the last block's output plus the
+    // second half of the one before; the other half holds the last block's second
+    // half, which the next block adds to. Sums are formed as processing forms them.
+    const double scale = 1.0 / fftSize;
+    const int lastBlock = blockCounter - 1;
+    double* current = outputRing (engine) + (readIndex - fillCount);
+    double* next = outputRing (engine) + (readIndex - fillCount + blockSize) % fftSize;
+    const double* y = blockOutput.data();
+
+    blockOutputOf (engine, lastBlock - 1);
+    for (int i = 0; i < blockSize; ++i)
+        current[i] = y[blockSize + i] * scale;
+    blockOutputOf (engine, lastBlock);
+    for (int i = 0; i < blockSize; ++i)
+        current[i] += y[i] * scale;
+    for (int i = 0; i < blockSize; ++i)
+        next[i] = y[blockSize + i] * scale;
+}
+
+template <bool both>
+void PartitionedConvolver::runBlock() noexcept
+{
+    const int m = blockCounter;
+    fft.forward (inputBlock.data(), blockBins.data());
+    toSplit (blockBins.data(), inputSpectrum (m));
 
     // the read index is 0 or B here: the B positions consumed since the previous
     // block are free again, and the output block overlaps the previous block's
     // tail from the read index on
     const double scale = 1.0 / fftSize;
-    double* current = outputRing.data() + readIndex;
-    double* next = outputRing.data() + (readIndex + blockSize) % fftSize;
-    const double* y = blockOutput.data();
-    for (int i = 0; i < blockSize; ++i)
-        current[i] += y[i] * scale;
-    for (int i = 0; i < blockSize; ++i)
-        next[i] = y[blockSize + i] * scale;
+    const int nextHalf = (readIndex + blockSize) % fftSize;
+    for (int engine : { active, 1 - active })
+    {
+        blockOutputOf (engine, m);
+        double* current = outputRing (engine) + readIndex;
+        double* next = outputRing (engine) + nextHalf;
+        const double* y = blockOutput.data();
+        for (int i = 0; i < blockSize; ++i)
+            current[i] += y[i] * scale;
+        for (int i = 0; i < blockSize; ++i)
+            next[i] = y[blockSize + i] * scale;
+        if (! both)
+            break;
+    }
 
     std::fill (inputBlock.data(), inputBlock.data() + blockSize, 0.0);
-    blockCounter = (blockCounter + 1) & (ringSlots - 1);
+    blockCounter = (blockCounter + 1) & (delayLineBlocks - 1);
     fillCount = 0;
 }
 
-void PartitionedConvolver::processAdding (const double* input, double* output, int n) noexcept
+template <bool both>
+void PartitionedConvolver::process (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept
 {
     int done = 0;
     while (done < n)
@@ -141,15 +178,21 @@ void PartitionedConvolver::processAdding (const double* input, double* output, i
         if (readIndex == fftSize)
             readIndex = 0;
         if (fillCount == blockSize)
-            runBlock();
+            runBlock<both>();
 
         // read index and fill count move together and the ring is two blocks long,
         // so a run up to the next block never wraps the ring
         const int run = std::min (n - done, blockSize - fillCount);
         std::copy (input + done, input + done + run, inputBlock.data() + fillCount);
-        const double* ring = outputRing.data() + readIndex;
+        const double* ring = outputRing (active) + readIndex;
         for (int i = 0; i < run; ++i)
-            output[done + i] += ring[i];
+            activeOutput[done + i] += ring[i];
+        if constexpr (both)
+        {
+            const double* incomingRing = outputRing (1 - active) + readIndex;
+            for (int i = 0; i < run; ++i)
+                incomingOutput[done + i] += incomingRing[i];
+        }
 
         fillCount += run;
         readIndex += run;
@@ -157,11 +200,21 @@ void PartitionedConvolver::processAdding (const double* input, double* output, i
     }
 }
 
+void PartitionedConvolver::processAdding (const double* input, double* output, int n) noexcept
+{
+    process<false> (input, output, nullptr, n);
+}
+
+void PartitionedConvolver::processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept
+{
+    process<true> (input, activeOutput, incomingOutput, n);
+}
+
 std::size_t PartitionedConvolver::getMemoryBytes() const noexcept
 {
-    return inputBlock.sizeInBytes() + outputRing.sizeInBytes() + blockBins.sizeInBytes() + inputSpectrum.sizeInBytes()
-         + accumulator.sizeInBytes() + blockOutput.sizeInBytes() + pendingSpectra.sizeInBytes()
-         + activeSpectra.sizeInBytes() + spectrumRing.sizeInBytes() + loadSamples.sizeInBytes() + loadBins.sizeInBytes();
+    return inputBlock.sizeInBytes() + blockBins.sizeInBytes() + inputSpectra.sizeInBytes() + accumulator.sizeInBytes()
+         + blockOutput.sizeInBytes() + pendingSpectra.sizeInBytes() + engineSpectra.sizeInBytes() + outputRings.sizeInBytes()
+         + loadSamples.sizeInBytes() + loadBins.sizeInBytes();
 }
 
 } // namespace halvorin

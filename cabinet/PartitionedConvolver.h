@@ -16,23 +16,27 @@ namespace halvorin
     call that completes it, so the output for time t holds every tap of the segment
     applied to the input up to t - B, whatever the caller's block size.
 
-    The seven spectral products of a block are written at staggered places
-    (W = 0, 2, 5, 9, 14, 20, 27) of a 32-slot spectrum ring and read back at
-    R = 0, 1, 3, 6, 10, 15, 21, so that partition p's product of block m is summed
-    exactly once, at block m + p - 1. Products already in the ring keep their
-    partitions: after a response swap, earlier input keeps sounding with the old
-    response until it has left the ring.
+    The input's spectra are kept in a frequency-domain delay line of eight blocks,
+    which depends on the input only; each output block sums partition p's spectrum
+    times the input spectrum of p blocks before. Two engines (partition spectra and
+    their overlap-add output ring) share that line: the active one, and one that a
+    new response is taken into while the active one still plays, so both can run
+    side by side during a crossfade. An engine that takes a response over rebuilds
+    its output ring from the delay line, so it sounds from its first sample as if
+    it had always held that response.
 
     Threads: loadPartitions runs on the loading thread and writes only the pending
-    spectra and its own scratch; commitPartitions and processAdding run on the audio
-    thread. The owner keeps a load and a commit apart. */
+    spectra and its own scratch; everything else runs on the audio thread. The owner
+    keeps a load and a take-over apart. */
 class PartitionedConvolver final
 {
 public:
     using Complex = RealFft::Complex;
 
     static constexpr int numPartitions = 7;
-    static constexpr int ringSlots = 32;
+    // the seven blocks a sum reads, and one more for the block before, which an
+    // engine taking a response over needs to rebuild its output ring
+    static constexpr int delayLineBlocks = 8;
 
     explicit PartitionedConvolver (int blockSamples);
 
@@ -41,15 +45,30 @@ public:
     /** Transforms taps B ... 8B - 1 of the response into the pending spectra. */
     void loadPartitions (const double* response) noexcept;
 
-    /** Makes the pending spectra the ones used from the next block on. */
+    /** Makes the pending spectra the active engine's, heard at once. */
     void commitPartitions() noexcept;
 
-    /** Zeroes every buffer: input, output ring, spectra pending and active, ring.
-        The counters keep running; they stay aligned because they advance together. */
+    /** Takes the pending spectra into the second engine, which runs beside the
+        active one (processAddingBoth) until finishFade. */
+    void beginFade() noexcept;
+    /** The second engine becomes the active one. */
+    void finishFade() noexcept { active = 1 - active; }
+
+    /** Zeroes every buffer: input, delay line, output rings, spectra pending and of
+        both engines. The counters keep running; they stay aligned because they
+        advance together. */
     void clearAll() noexcept;
 
-    /** Convolves n input samples and adds the segment's output to output[0 ... n-1]. */
+    /** Zeroes the input, the delay line and the output rings: what the convolver
+        heard is forgotten, its spectra stay. */
+    void clearInput() noexcept;
+
+    /** Convolves n input samples with the active engine and adds the segment's
+        output to output[0 ... n-1]. */
     void processAdding (const double* input, double* output, int n) noexcept;
+    /** The same with both engines: the active one's output added to activeOutput,
+        the second one's to incomingOutput. */
+    void processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept;
 
     std::size_t getMemoryBytes() const noexcept;
 
@@ -57,10 +76,22 @@ private:
     /** A spectrum of numBins bins kept as its real parts followed by its imaginary
         parts, binStride doubles each, so products and sums run as plain vector loops. */
     double* pendingSpectrum (int partition) noexcept { return pendingSpectra.data() + 2 * partition * binStride; }
-    double* activeSpectrum (int partition) noexcept { return activeSpectra.data() + 2 * partition * binStride; }
-    double* ringSlot (int slot) noexcept { return spectrumRing.data() + 2 * (slot & (ringSlots - 1)) * binStride; }
+    double* engineSpectrum (int engine, int partition) noexcept
+    {
+        return engineSpectra.data() + 2 * (engine * numPartitions + partition) * binStride;
+    }
+    double* inputSpectrum (int block) noexcept { return inputSpectra.data() + 2 * (block & (delayLineBlocks - 1)) * binStride; }
+    double* outputRing (int engine) noexcept { return outputRings.data() + engine * fftSize; }
 
+    template <bool both>
+    void process (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept;
+    template <bool both>
     void runBlock() noexcept;
+    /** The time-domain output of block m for the engine, in blockOutput, unscaled. */
+    void blockOutputOf (int engine, int m) noexcept;
+    /** Rebuilds the engine's output ring from the delay line, as if it had held its
+        spectra all along. */
+    void primeOutputRing (int engine) noexcept;
     void toSplit (const Complex* bins, double* spectrum) const noexcept;
     void toInterleaved (const double* spectrum, Complex* bins) const noexcept;
 
@@ -72,14 +103,13 @@ private:
 
     RealFft fft;
     AlignedArray<double> inputBlock;
-    AlignedArray<double> outputRing;
     AlignedArray<Complex> blockBins;
-    AlignedArray<double> inputSpectrum;
+    AlignedArray<double> inputSpectra;
     AlignedArray<double> accumulator;
     AlignedArray<double> blockOutput;
     AlignedArray<double> pendingSpectra;
-    AlignedArray<double> activeSpectra;
-    AlignedArray<double> spectrumRing;
+    AlignedArray<double> engineSpectra;
+    AlignedArray<double> outputRings;
     // the loading thread's own buffers
     AlignedArray<double> loadSamples;
     AlignedArray<Complex> loadBins;
@@ -88,6 +118,7 @@ private:
     int fillCount = 0;
     int readIndex = 0;
     int blockCounter = 0;
+    int active = 0;
 };
 
 } // namespace halvorin

@@ -841,7 +841,9 @@ void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, i
         wide = true;
     }
 
-    if (applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f)
+    // switched off or on, the cabinet fades out or in rather than cutting
+    cabinet.setEngaged (applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f);
+    if (! cabinet.isPassingThrough())
     {
         if (wide)
             cabinet.processStereoBlock (left, right, numSamples);
@@ -868,7 +870,8 @@ void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float* left, flo
         wide = true;
     }
 
-    if (! userIrActive.load (std::memory_order_relaxed))
+    irLoader.setEngaged (userIrActive.load (std::memory_order_relaxed));
+    if (irLoader.isPassingThrough())
         return;
 
     if (wide)

@@ -45,16 +45,29 @@ TEST (ConvolutionKernels, VectorBuildGivesBitIdenticalResultsToThePortableBuild)
                               vector.data(), vector.data() + bins, bins);
     EXPECT_EQ (portable, vector);
 
-    std::vector<std::vector<double>> sources;
-    for (unsigned s = 0; s < 6; ++s)
-        sources.push_back (randomValues (2 * bins, 10 + s));
-    const double* const sourcePointers[6] = { sources[0].data(), sources[1].data(), sources[2].data(),
-                                              sources[3].data(), sources[4].data(), sources[5].data() };
+    // a running sum: the products are added to what is already there
     portable = a;
     vector = a;
-    kernels::addSixSpectra (kernels::Isa::portable, sourcePointers, portable.data(), 2 * bins);
-    kernels::addSixSpectra (kernels::Isa::avx, sourcePointers, vector.data(), 2 * bins);
+    kernels::multiplyAddSpectra (kernels::Isa::portable, a.data(), a.data() + bins, b.data(), b.data() + bins,
+                                 portable.data(), portable.data() + bins, bins);
+    kernels::multiplyAddSpectra (kernels::Isa::avx, a.data(), a.data() + bins, b.data(), b.data() + bins,
+                                 vector.data(), vector.data() + bins, bins);
     EXPECT_EQ (portable, vector);
+}
+
+TEST (ConvolutionKernels, MultiplyAddAddsTheComplexProductOfEveryBin)
+{
+    // (1 + 2i)(3 - i) = 5 + 5i and (-2 + 0.5i)(4 + 2i) = -9 - 2i, added to 10 + 20i and 1 - 1i
+    const double aRe[] = { 1.0, -2.0 }, aIm[] = { 2.0, 0.5 }, bRe[] = { 3.0, 4.0 }, bIm[] = { -1.0, 2.0 };
+    for (auto isa : { kernels::Isa::portable, kernels::bestIsa() })
+    {
+        double sumRe[] = { 10.0, 1.0 }, sumIm[] = { 20.0, -1.0 };
+        kernels::multiplyAddSpectra (isa, aRe, aIm, bRe, bIm, sumRe, sumIm, 2);
+        EXPECT_EQ (sumRe[0], 15.0);
+        EXPECT_EQ (sumIm[0], 25.0);
+        EXPECT_EQ (sumRe[1], -8.0);
+        EXPECT_EQ (sumIm[1], -3.0);
+    }
 }
 
 TEST (ConvolutionKernels, DirectFirAddsEveryTapOfTheHead)

@@ -2,6 +2,7 @@
 
 #include "cabinet/HalvorinCabinet.h"
 #include "dsp/DryDelay.h"
+#include "support/SampleSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -377,4 +378,113 @@ TEST (HalvorinCabinet, RebuildsOnTheMessageThreadWhileTheAudioThreadProcessesAnd
     auto fresh = preparedCabinet (48000.0f, finalParameters);
     for (int side = 0; side < 2; ++side)
         EXPECT_TRUE (std::equal (fresh->getBuiltResponse (side), fresh->getBuiltResponse (side) + 8192, cabinet->getBuiltResponse (side)));
+}
+
+namespace
+{
+/** A 110 Hz sine through the cabinet in host blocks; each element of `settings`
+    is applied in turn (parameters written, then one rebuild as the processor's
+    timer does it), one timer period of 50 ms apart. Returns the output (left, or
+    left then right for stereo) with the index where the first change was heard. */
+struct ChangeRun
+{
+    std::vector<float> left, right;
+    size_t changeSample = 0;
+};
+
+using Setting = std::vector<std::pair<int, float>>;
+
+constexpr double changeRateHz = 48000.0;
+constexpr int timerPeriodSamples = 2400;
+constexpr int settleSamples = 16384; // longer than the 4096-tap response and its fade
+
+ChangeRun runChanges (const Parameters& start, const std::vector<Setting>& settings)
+{
+    auto cabinet = preparedCabinet (static_cast<float> (changeRateHz), start);
+    const bool stereo = start[HalvorinCabinet::cabIrType] > 0.0f;
+    const size_t total = static_cast<size_t> (2 * settleSamples) + settings.size() * static_cast<size_t> (timerPeriodSamples);
+    ChangeRun run { std::vector<float> (total), std::vector<float> (total), static_cast<size_t> (settleSamples) };
+
+    size_t nextChange = run.changeSample;
+    size_t applied = 0;
+    for (size_t t = 0; t < total; t += blockSamples)
+    {
+        if (applied < settings.size() && t >= nextChange)
+        {
+            for (auto [index, value] : settings[applied])
+                cabinet->setParameter (index, value);
+            cabinet->update();
+            ++applied;
+            nextChange += timerPeriodSamples;
+        }
+        const int n = static_cast<int> (std::min<size_t> (blockSamples, total - t));
+        halvorin::test::fillSine (run.left.data() + t, n, t, 110.0, changeRateHz, 0.5);
+        std::copy (run.left.data() + t, run.left.data() + t + n, run.right.data() + t);
+        if (stereo)
+            cabinet->processStereoBlock (run.left.data() + t, run.right.data() + t, n);
+        else
+            cabinet->processMonoBlock (run.left.data() + t, n);
+    }
+    if (! stereo)
+        run.right = run.left;
+    return run;
+}
+
+/** The largest step of the output once the sine has settled through a cabinet
+    that always had these settings. */
+double steadyStep (Parameters parameters)
+{
+    const auto run = runChanges (parameters, {});
+    return std::max (halvorin::test::largestStep (run.left, settleSamples, run.left.size()),
+                     halvorin::test::largestStep (run.right, settleSamples, run.right.size()));
+}
+} // namespace
+
+TEST (HalvorinCabinet, ChangingTheCabinetWhileASinePlaysStepsNoMoreThanTheSteadySine)
+{
+    // The largest sample-to-sample step while settings change stays within 1.5 times
+    // the largest of the steady steps of every setting passed through: a hard switch
+    // of responses jumps several times higher.
+    auto stereo = defaultParameters();
+    stereo[HalvorinCabinet::cabIrType] = 1.0f;
+    stereo[HalvorinCabinet::micVolA] = 0.3f;
+
+    std::vector<Setting> drag;
+    for (int step = 1; step <= 24; ++step)
+        drag.push_back ({ { HalvorinCabinet::micAxisA, 0.1094f + 0.03f * static_cast<float> (step) },
+                          { HalvorinCabinet::micDistanceA, 0.2343f + 0.02f * static_cast<float> (step) } });
+
+    struct Case
+    {
+        const char* what;
+        Parameters start;
+        std::vector<Setting> settings;
+    };
+    const Case cases[] = {
+        { "microphone type", defaultParameters(), { { { HalvorinCabinet::micTypeA, 1.0f } } } },
+        { "cabinet type", defaultParameters(), { { { HalvorinCabinet::cabTypeA, 0.0f }, { HalvorinCabinet::cabTypeA + HalvorinCabinet::channelBOffset, 1.0f } } } },
+        { "phase", defaultParameters(), { { { HalvorinCabinet::micPhaseOnA + HalvorinCabinet::channelBOffset, 1.0f } } } },
+        { "channel B off", defaultParameters(), { { { HalvorinCabinet::cabOnB, 0.0f } } } },
+        { "microphone dragged", defaultParameters(), drag },
+        { "stereo volume", stereo, { { { HalvorinCabinet::micVolA, 1.0f } }, { { HalvorinCabinet::micPanA, 0.0f } } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        double steady = steadyStep (c.start);
+        auto parameters = c.start;
+        for (const auto& setting : c.settings)
+        {
+            for (auto [index, value] : setting)
+                parameters[static_cast<size_t> (index)] = value;
+            steady = std::max (steady, steadyStep (parameters));
+        }
+
+        const auto run = runChanges (c.start, c.settings);
+        const double during = std::max (halvorin::test::largestStep (run.left, run.changeSample, run.left.size()),
+                                        halvorin::test::largestStep (run.right, run.changeSample, run.right.size()));
+        EXPECT_LE (during, 1.5 * steady) << "steady " << steady;
+        RecordProperty (std::string ("step_ratio_") + c.what, std::to_string (during / steady));
+        std::cout << c.what << ": largest step " << during / steady << " x the steady sine's\n";
+    }
 }

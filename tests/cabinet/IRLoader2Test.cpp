@@ -3,6 +3,8 @@
 #include "AllocationCounter.h"
 #include "WavFixtures.h"
 
+#include "support/SampleSteps.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -191,6 +193,7 @@ TEST (IRLoader2, AnEmptyPathOrAnUnreadableFileLoadsSilence)
         // a reload as from the processor's timer: no reset in between
         loader->setPath (path);
         loader->update();
+        loader->processStereoBlock (silenceLeft.data(), silenceRight.data(), 8192); // the change fades over 20 ms
         const auto response = measureStereo (*loader, 2000);
         EXPECT_EQ (lastNonZero (response.left), -1);
         EXPECT_EQ (lastNonZero (response.right), -1);
@@ -282,4 +285,47 @@ TEST (IRLoader2, ReloadingOnAnotherThreadWhileBlocksRun)
     EXPECT_NEAR (response.left[0], convolverGain, tapTolerance);
     EXPECT_EQ (lastNonZero (response.left), 0);
     EXPECT_EQ (lastNonZero (response.right), 40);
+}
+
+TEST (IRLoader2, LoadingAnotherResponseWhileASinePlaysStepsNoMoreThanTheSteadySine)
+{
+    // two responses of different colour and level: a decaying low resonance and a
+    // shorter, brighter one
+    auto decaying = [] (double hz, double decaySamples, double level) {
+        std::vector<int> values (3000);
+        for (size_t n = 0; n < values.size(); ++n)
+            values[n] = static_cast<int> (std::lround (32767.0 * level * std::exp (-static_cast<double> (n) / decaySamples)
+                                                       * std::cos (6.283185307179586 * hz * static_cast<double> (n) / 44100.0)));
+        return makeWav (WavLayout {}, int16Samples (values));
+    };
+    TempFolder folder;
+    const std::string paths[] = { folder.write ("warm.wav", decaying (95.0, 300.0, 0.06)),
+                                  folder.write ("bright.wav", decaying (1800.0, 80.0, 0.5)) };
+
+    // the steady steps of each response, and the steps while the second replaces the first
+    constexpr int block = 128;
+    constexpr size_t settle = 12800, length = 3 * settle;
+    auto sineThrough = [&] (const std::string& first, const std::string* second) {
+        auto loader = std::make_unique<IRLoader2>();
+        prepare (*loader, 44100.0f, first, false);
+        std::vector<float> y (length);
+        for (size_t t = 0; t < length; t += block)
+        {
+            if (second != nullptr && t == settle)
+            {
+                loader->setPath (*second);
+                loader->update();
+            }
+            halvorin::test::fillSine (y.data() + t, block, t, 110.0, 44100.0, 0.5);
+            loader->processMonoBlock (y.data() + t, block);
+        }
+        return y;
+    };
+    const double steady = std::max (halvorin::test::largestStep (sineThrough (paths[0], nullptr), settle, length),
+                                    halvorin::test::largestStep (sineThrough (paths[1], nullptr), settle, length));
+    for (int from : { 0, 1 })
+    {
+        const auto changed = sineThrough (paths[from], &paths[1 - from]);
+        EXPECT_LE (halvorin::test::largestStep (changed, settle, length), 1.5 * steady) << paths[from];
+    }
 }

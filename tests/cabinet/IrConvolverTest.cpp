@@ -194,7 +194,126 @@ TEST (IrConvolver, MonoGivesTheLeftOutputOfStereo)
     }
 }
 
-TEST (IrConvolver, ResponseSwapIsHeardFromTheNextBlockBoundaryAndOldInputDrainsAway)
+namespace
+{
+/** One input through three convolvers in blocks of random length: one that keeps
+    the first response, one loaded with the second from the start, and one that
+    loads the second after `swapAt` samples (rounded up to its block boundary) and
+    the third, when given, after `secondSwapAt`. */
+struct SwapRun
+{
+    Signal kept, fresh, swapped;
+    size_t swapSample = 0;
+};
+
+SwapRun runWithSwap (float rateHz, const Signal& first, const Signal& second, size_t swapAt, const Signal* third = nullptr,
+                     size_t secondSwapAt = 0, std::vector<bool>* fadingAtBlockStart = nullptr)
+{
+    const auto input = randomSignal (12000, 41);
+    auto kept = convolverWith (rateHz, first);
+    auto fresh = convolverWith (rateHz, second);
+    auto swapped = convolverWith (rateHz, first);
+    SwapRun run { input, input, input };
+
+    std::mt19937 random (42);
+    std::uniform_int_distribution<int> blockLength (1, 300);
+    bool loadedSecond = false, loadedThird = false;
+    for (size_t start = 0; start < input.size();)
+    {
+        if (! loadedSecond && start >= swapAt)
+        {
+            swapped->loadResponses (second.data(), second.data());
+            run.swapSample = start;
+            loadedSecond = true;
+        }
+        if (third != nullptr && ! loadedThird && start >= secondSwapAt)
+        {
+            swapped->loadResponses (third->data(), third->data());
+            loadedThird = true;
+        }
+        const int n = static_cast<int> (std::min<size_t> (static_cast<size_t> (blockLength (random)), input.size() - start));
+        for (auto* c : { kept.get(), fresh.get(), swapped.get() })
+            c->commit();
+        if (fadingAtBlockStart != nullptr)
+            fadingAtBlockStart->push_back (swapped->isFading());
+        kept->processMono (run.kept.data() + start, n);
+        fresh->processMono (run.fresh.data() + start, n);
+        swapped->processMono (run.swapped.data() + start, n);
+        start += static_cast<size_t> (n);
+    }
+    return run;
+}
+
+/** How far the swapped output strays, relative to the kept one's peak, from the
+    linear blend of the kept and the fresh outputs during a fade from the swap. */
+double blendError (const SwapRun& run, size_t fadeSamples)
+{
+    double worst = 0.0;
+    for (size_t t = run.swapSample; t < run.swapSample + fadeSamples; ++t)
+    {
+        const double weight = static_cast<double> (t - run.swapSample + 1) / static_cast<double> (fadeSamples);
+        worst = std::max (worst, std::abs (run.swapped[t] - ((1.0 - weight) * run.kept[t] + weight * run.fresh[t])));
+    }
+    return worst / maxAbs (run.kept);
+}
+} // namespace
+
+TEST (IrConvolver, FadeLastsTwentyMillisecondsAtTheRate)
+{
+    IrConvolver convolver;
+    for (auto [rateHz, samples] : { std::pair { 22050.0f, 441 }, { 44100.0f, 882 }, { 48000.0f, 960 }, { 96000.0f, 1920 }, { 192000.0f, 3840 } })
+    {
+        convolver.setMode (rateHz);
+        EXPECT_EQ (convolver.getFadeLength(), samples) << rateHz << " Hz";
+    }
+}
+
+TEST (IrConvolver, ResponseChangeCrossfadesFromTheNextBlockBoundaryAndEndsOnTheNewResponseExactly)
+{
+    // Both responses run side by side from the change on; the new one sounds as if
+    // it had always been loaded, so the output is the linear blend of the two
+    // unchanged convolvers' outputs and, once the fade is over, the new one's.
+    for (float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        const auto before = randomSignal (IrConvolver::maxResponseSamples, 31);
+        const auto after = randomSignal (IrConvolver::maxResponseSamples, 32);
+        const auto run = runWithSwap (rateHz, before, after, 3700);
+        const auto fadeSamples = static_cast<size_t> (std::lround (0.02 * rateHz));
+        const double scale = maxAbs (run.kept);
+
+        for (size_t t = 0; t < run.swapSample; ++t)
+            ASSERT_EQ (run.swapped[t], run.kept[t]) << "heard before the block boundary at " << t;
+        EXPECT_LT (blendError (run, fadeSamples), 1e-12) << rateHz << " Hz";
+        EXPECT_LT (maxDifference (run.swapped, run.fresh, run.swapSample + fadeSamples) / scale, 1e-12) << rateHz << " Hz";
+        double oldShare = 0.0;
+        for (size_t t = run.swapSample; t < run.swapSample + fadeSamples / 2; ++t)
+            oldShare = std::max (oldShare, std::abs (run.swapped[t] - run.fresh[t]));
+        EXPECT_GT (oldShare, 0.1 * scale) << "the old response left at once";
+    }
+}
+
+TEST (IrConvolver, ALoadDuringAFadeWaitsForItsEnd)
+{
+    const auto first = randomSignal (IrConvolver::maxResponseSamples, 51);
+    const auto second = randomSignal (IrConvolver::maxResponseSamples, 52);
+    const auto third = randomSignal (IrConvolver::maxResponseSamples, 53);
+    std::vector<bool> fading;
+    // the third response is loaded a few hundred samples into the first fade
+    const auto run = runWithSwap (shortModeRateHz, first, second, 3000, &third, 3400, &fading);
+    EXPECT_TRUE (std::find (fading.begin(), fading.end(), true) != fading.end());
+
+    // the first fade ran to its end on the second response, untouched by the third
+    const size_t fadeSamples = 882;
+    EXPECT_LT (blendError (run, fadeSamples), 1e-12);
+
+    // then the third took over, and after its own fade it alone sounds
+    auto freshThird = convolverWith (shortModeRateHz, third);
+    auto thirdOnly = processInRandomBlocks (*freshThird, randomSignal (12000, 41), 1);
+    EXPECT_GT (maxDifference (run.swapped, thirdOnly, run.swapSample + fadeSamples) / maxAbs (thirdOnly), 1e-3);
+    EXPECT_LT (maxDifference (run.swapped, thirdOnly, run.swapSample + 3 * fadeSamples) / maxAbs (thirdOnly), 1e-12);
+}
+
+TEST (IrConvolver, WithoutAFadeAResponseSwapIsHardAndExactAtTheBlockBoundary)
 {
     const auto before = randomSignal (IrConvolver::maxResponseSamples, 31);
     const auto after = randomSignal (IrConvolver::maxResponseSamples, 32);
@@ -205,6 +324,7 @@ TEST (IrConvolver, ResponseSwapIsHeardFromTheNextBlockBoundaryAndOldInputDrainsA
 
     auto unchanged = convolverWith (shortModeRateHz, before);
     auto swapped = convolverWith (shortModeRateHz, before);
+    swapped->setFadeLength (0);
     auto freshAfter = convolverWith (shortModeRateHz, after);
 
     Signal outUnchanged = input, outSwapped = input, outFresh = input;
@@ -224,13 +344,8 @@ TEST (IrConvolver, ResponseSwapIsHeardFromTheNextBlockBoundaryAndOldInputDrainsA
 
     for (size_t t = 0; t < swapSample; ++t)
         ASSERT_EQ (outSwapped[t], outUnchanged[t]) << "heard before the block boundary at " << t;
-    EXPECT_NE (outSwapped[swapSample], outUnchanged[swapSample]);
-
-    // once the input from before the swap is older than the response and its
-    // products have left the spectrum ring, only the new response sounds
-    const size_t drained = swapSample + 4096 + 512;
-    EXPECT_LT (maxDifference (outSwapped, outFresh, drained), fftRoundOff);
-    EXPECT_GT (maxDifference (outSwapped, outFresh, swapSample), 1e-3) << "the swap was not hard";
+    // from the boundary on, the new response applies to the earlier input as well
+    EXPECT_LT (maxDifference (outSwapped, outFresh, swapSample), fftRoundOff);
 }
 
 TEST (IrConvolver, ResetConvolversLeavesOnlyTheHeadAndClearResponsesSilencesAll)
@@ -264,6 +379,8 @@ TEST (IrConvolver, LoadsOnAnotherThreadAreTakenOverWholeAtBlockBoundaries)
     };
 
     auto convolver = convolverWith (shortModeRateHz, responseOfGain (1));
+    // hard switches, so every block shows one whole response
+    convolver->setFadeLength (0);
     std::atomic<bool> stop { false };
     std::atomic<int> loads { 0 };
     std::thread loader ([&] {
@@ -338,4 +455,94 @@ TEST (IrConvolver, AllocationCounterSeesAnAllocation)
     const halvorin::test::AllocationCounter counter;
     auto p = std::make_unique<double[]> (16);
     EXPECT_EQ (counter.getCount(), 1);
+}
+
+TEST (IrConvolver, DisengagedItFadesToTheInputAndEngagedAgainItFadesInFromSilentHistories)
+{
+    const auto response = randomSignal (IrConvolver::maxResponseSamples, 61);
+    const auto input = randomSignal (12000, 62);
+    constexpr size_t offAt = 3000, onAt = 7000; // block boundaries of the 100-sample blocks
+    constexpr int block = 100;
+    const auto fadeSamples = static_cast<size_t> (std::lround (0.02 * shortModeRateHz));
+    auto wetShare = [&] (size_t count) { return 0.5 - 0.5 * std::cos (3.14159265358979323846 * static_cast<double> (count) / static_cast<double> (fadeSamples)); };
+
+    auto switched = convolverWith (shortModeRateHz, response);
+    auto alwaysOn = convolverWith (shortModeRateHz, response);
+    auto startedLate = convolverWith (shortModeRateHz, response);
+    Signal outSwitched = input, outAlwaysOn = input, outLate (input.size(), 0.0);
+    std::copy (input.begin() + static_cast<long> (onAt), input.end(), outLate.begin() + static_cast<long> (onAt));
+    bool passedThroughWhileOff = false;
+    for (size_t at = 0; at < input.size(); at += block)
+    {
+        switched->setEngaged (at < offAt || at >= onAt);
+        if (! switched->isPassingThrough())
+            switched->processMono (outSwitched.data() + at, block);
+        else
+            passedThroughWhileOff = true;
+        alwaysOn->processMono (outAlwaysOn.data() + at, block);
+        startedLate->processMono (outLate.data() + at, block);
+    }
+    EXPECT_TRUE (passedThroughWhileOff);
+
+    double worst = 0.0;
+    for (size_t t = 0; t < input.size(); ++t)
+    {
+        double expected = outAlwaysOn[t];
+        if (t >= offAt && t < onAt)
+        {
+            // fading out, the convolver keeps hearing the input
+            const double wet = wetShare (fadeSamples - std::min (fadeSamples, t - offAt + 1));
+            expected = (1.0 - wet) * input[t] + wet * outAlwaysOn[t];
+        }
+        else if (t >= onAt)
+        {
+            // fading in from histories that heard nothing before the switch
+            const double wet = wetShare (std::min (fadeSamples, t - onAt + 1));
+            expected = (1.0 - wet) * input[t] + wet * outLate[t];
+        }
+        worst = std::max (worst, std::abs (outSwitched[t] - expected));
+    }
+    EXPECT_LT (worst / maxAbs (outAlwaysOn), 1e-12);
+}
+
+TEST (IrConvolver, TheFirstEngagementRequestAfterClearingIsTakenAtOnce)
+{
+    auto convolver = convolverWith (shortModeRateHz, singleTap (0));
+    convolver->setEngaged (false);
+    EXPECT_TRUE (convolver->isPassingThrough());
+
+    // as a preparation does: cleared, loaded, and engaged before the first block
+    convolver->clearResponses();
+    const auto response = singleTap (0, 2.0);
+    convolver->loadResponses (response.data(), response.data());
+    convolver->setEngaged (true);
+    EXPECT_FALSE (convolver->isPassingThrough());
+    Signal impulse (64, 0.0);
+    impulse[0] = 1.0;
+    convolver->commit();
+    convolver->processMono (impulse.data(), 64);
+    EXPECT_EQ (impulse[0], 0.4);
+
+    // later requests fade
+    convolver->setEngaged (false);
+    EXPECT_FALSE (convolver->isPassingThrough());
+}
+
+TEST (IrConvolver, WithoutAFadeLengthEngagementSwitchesAtOnceAndPassingThroughCopiesTheInput)
+{
+    auto convolver = convolverWith (shortModeRateHz, singleTap (3));
+    convolver->setFadeLength (0);
+    const auto input = randomSignal (300, 71);
+    auto output = input;
+    convolver->processMono (output.data(), 300);
+    convolver->setEngaged (false);
+    EXPECT_TRUE (convolver->isPassingThrough());
+    output = input;
+    convolver->processMono (output.data(), 300);
+    EXPECT_EQ (output, input);
+
+    convolver->setEngaged (true);
+    convolver->processMono (output.data(), 300);
+    EXPECT_EQ (output[0], 0.0) << "the input heard while passing through counts as silence";
+    EXPECT_EQ (output[3], 0.2 * input[0]);
 }

@@ -287,10 +287,11 @@ TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
     processor->timerCallback(); // loads the file on the message thread
     EXPECT_TRUE (processor->isUserIrActive());
 
-    const auto in = sine (2048, 110.0, 48000.0, 0.3f);
+    const auto in = sine (3072, 110.0, 48000.0, 0.3f);
     const auto out = process (*processor, { in }, 256);
     double leftEnergy = 0.0, rightEnergy = 0.0;
-    for (size_t i = 256; i < in.size(); ++i)
+    // the response fades in over 20 ms (960 samples)
+    for (size_t i = 1024; i < in.size(); ++i)
     {
         // the convolver scales by 0.2; one-sample responses pass the signal through otherwise
         ASSERT_NEAR (out[0][i], in[i] * defaultInputGain * 2.0f * defaultOutputGain * 0.2f, 1e-5f) << i;

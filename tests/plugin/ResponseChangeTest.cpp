@@ -1,0 +1,162 @@
+// Cabinet and user-response changes while a tone plays: the old and the new
+// responses are crossfaded, so the output never steps harder than the steady tone.
+
+#include "ProcessorTestSupport.h"
+#include "support/AllocationCounter.h"
+#include "support/SampleSteps.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+
+using namespace halvorin;
+using namespace halvorin::test;
+
+namespace
+{
+constexpr double rateHz = 48000.0;
+constexpr int blockSamples = 256;
+constexpr int timerPeriodSamples = 2400; // the processor's 50 ms timer
+constexpr int settleSamples = 24000;     // every ramp and fade of the chain is over by then
+constexpr int measureSamples = 4800;
+
+using Step = std::function<void (HalvorinBassAmpAudioProcessor&)>;
+
+/** Both outputs, where the first step was applied, and the allocations counted
+    inside processBlock. */
+struct Run
+{
+    std::vector<float> left, right;
+    size_t firstStep = 0;
+    long allocations = 0;
+};
+
+/** A 110 Hz sine on both inputs of a stereo processor at default settings, with
+    `first` applied before the tone starts and each of `steps` applied one timer
+    period after the other, each followed by the timer's work. */
+Run run (const std::vector<Step>& first, const std::vector<Step>& steps)
+{
+    auto processor = makePreparedProcessor (2, 2, rateHz, blockSamples);
+    for (const auto& step : first)
+        step (*processor);
+    processor->timerCallback();
+
+    const size_t wanted = static_cast<size_t> (2 * settleSamples) + steps.size() * static_cast<size_t> (timerPeriodSamples);
+    const size_t total = (wanted + blockSamples - 1) / blockSamples * blockSamples;
+    Run out { std::vector<float> (total), std::vector<float> (total), static_cast<size_t> (settleSamples) };
+    juce::AudioBuffer<float> buffer (2, blockSamples);
+    juce::MidiBuffer midi;
+    size_t nextStep = out.firstStep, applied = 0;
+    for (size_t t = 0; t < total; t += blockSamples)
+    {
+        if (applied < steps.size() && t >= nextStep)
+        {
+            steps[applied++](*processor);
+            processor->timerCallback();
+            nextStep += timerPeriodSamples;
+        }
+        fillSine (buffer.getWritePointer (0), blockSamples, t, 110.0, rateHz, 0.3);
+        buffer.copyFrom (1, 0, buffer, 0, 0, blockSamples);
+        {
+            ScopedAllocationCount count;
+            processor->processBlock (buffer, midi);
+            out.allocations += count.count();
+        }
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSamples, out.left.begin() + static_cast<long> (t));
+        std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSamples, out.right.begin() + static_cast<long> (t));
+    }
+    return out;
+}
+
+double largestStepOfBoth (const Run& r, size_t from, size_t to)
+{
+    return std::max (largestStep (r.left, from, to), largestStep (r.right, from, to));
+}
+
+/** A response file of decaying partials, in a temporary file. */
+juce::File writeResponse (std::initializer_list<std::pair<double, double>> partialsHzAndLevel, double decaySamples)
+{
+    const auto file = juce::File::createTempFile (".wav");
+    constexpr int length = 3000;
+    juce::AudioBuffer<float> response (1, length);
+    for (int n = 0; n < length; ++n)
+    {
+        double x = 0.0;
+        for (auto [hz, level] : partialsHzAndLevel)
+            x += level * std::sin (2.0 * 3.141592653589793 * hz * n / rateHz);
+        response.setSample (0, n, static_cast<float> (x * std::exp (-n / decaySamples)));
+    }
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rateHz, 1, 24, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (response, 0, length);
+    return file;
+}
+
+Step set (int index, float value)
+{
+    return [=] (HalvorinBassAmpAudioProcessor& p) { p.setParameter (index, value); };
+}
+
+Step useResponse (const juce::File& file)
+{
+    return [=] (HalvorinBassAmpAudioProcessor& p) { p.setIrPath (file == juce::File() ? juce::String() : file.getFullPathName()); };
+}
+} // namespace
+
+TEST (ResponseChange, CabinetAndUserResponseChangesStepNoMoreThanTheSteadySine)
+{
+    // The largest sample-to-sample step from the first change on stays within 1.5
+    // times the largest steady step of every setting passed through, each measured
+    // once the chain has settled with that setting from the start.
+    const auto warm = writeResponse ({ { 90.0, 0.6 }, { 700.0, 0.3 } }, 200.0);
+    const auto bright = writeResponse ({ { 150.0, 0.3 }, { 2500.0, 0.5 } }, 120.0);
+
+    std::vector<Step> drag;
+    for (int i = 1; i <= 12; ++i)
+    {
+        // from near the edge to the cap and from close to far, one rebuild per step
+        drag.push_back (set (micAxisA, 0.11f + 0.033f * static_cast<float> (i)));
+        drag.push_back (set (micDistanceA, 0.08f * static_cast<float> (i)));
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> first, steps;
+    };
+    const Case cases[] = {
+        { "microphone type", {}, { set (micTypeA, 1.0f) } },
+        { "cabinet type", {}, { set (cabTypeA, 0.0f) } },
+        { "microphone dragged", {}, drag },
+        { "cabinet switched off and on", {}, { set (cabOnA, 0.0f), set (cabOnB, 0.0f), set (cabOnA, 1.0f) } },
+        { "user response loaded", {}, { useResponse (warm) } },
+        { "user response changed", { useResponse (warm) }, { useResponse (bright) } },
+        { "user response removed", { useResponse (bright) }, { useResponse ({}) } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        double steady = 0.0;
+        auto setting = c.first;
+        for (size_t k = 0; k <= c.steps.size(); ++k)
+        {
+            if (k > 0)
+                setting.push_back (c.steps[k - 1]);
+            const auto settled = run (setting, {});
+            steady = std::max (steady, largestStepOfBoth (settled, settled.left.size() - measureSamples, settled.left.size()));
+        }
+
+        const auto changed = run (c.first, c.steps);
+        const double during = largestStepOfBoth (changed, changed.firstStep, changed.left.size());
+        EXPECT_LE (during, 1.5 * steady);
+        EXPECT_EQ (changed.allocations, 0);
+        std::cout << c.what << ": largest step " << during / steady << " x the steady sine's\n";
+    }
+    warm.deleteFile();
+    bright.deleteFile();
+}
