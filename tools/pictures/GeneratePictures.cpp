@@ -5,6 +5,8 @@
 //
 //   halvorin_generate_pictures --bold FONT.ttf --regular FONT.ttf --pack OUT.bin
 //                              [--folder DIR] [--sheet SHEET.png]
+//   halvorin_generate_pictures --bold FONT.ttf --regular FONT.ttf --preview WINDOW
+//       draws only what the window shows and writes WINDOW-1x.png and WINDOW-2x.png
 
 #include "PictureArt.h"
 
@@ -210,13 +212,33 @@ int main (int argc, char* argv[])
     std::map<juce::String, juce::String> options;
     for (int i = 1; i + 1 < argc; i += 2)
         options[argv[i]] = juce::String::fromUTF8 (argv[i + 1]);
-    if (argc % 2 == 0 || options.count ("--bold") == 0 || options.count ("--regular") == 0 || options.count ("--pack") == 0)
-        return fail ("usage: --bold FONT.ttf --regular FONT.ttf --pack OUT.bin [--folder DIR] [--sheet SHEET.png]");
+    const bool previewOnly = options.count ("--preview") != 0;
+    if (argc % 2 == 0 || options.count ("--bold") == 0 || options.count ("--regular") == 0 || (options.count ("--pack") == 0 && ! previewOnly))
+        return fail ("usage: --bold FONT.ttf --regular FONT.ttf --pack OUT.bin [--folder DIR] [--sheet SHEET.png] | --preview WINDOW");
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     pics::Lettering fonts { loadTypeface (juce::File (options["--bold"])), loadTypeface (juce::File (options["--regular"])) };
     if (fonts.bold == nullptr || fonts.regular == nullptr)
         return fail ("cannot load the font files");
+
+    if (previewOnly)
+    {
+        // a quick look at the window while working on the artwork
+        std::vector<juce::Image> pictures (pics::numPictures), doubled (pics::numPictures);
+        std::vector<pics::Picture> shown { pics::Picture::background };
+        for (const auto& p : windowPreview())
+            shown.push_back (p.picture);
+        for (auto p : shown)
+            for (int scale : { 1, 2 })
+                if (! (scale == 1 ? pictures : doubled)[static_cast<size_t> (p)].isValid())
+                    (scale == 1 ? pictures : doubled)[static_cast<size_t> (p)] = pics::drawPicture (p, scale, fonts);
+        for (int scale : { 1, 2 })
+        {
+            const auto png = encodePng (drawWindowPreview (scale == 1 ? pictures : doubled, scale, fonts));
+            juce::File (options["--preview"] + "-" + juce::String (scale) + "x.png").replaceWithData (png.getData(), png.getSize());
+        }
+        return 0;
+    }
 
     std::vector<juce::Image> pictures, doubled;
     std::vector<juce::MemoryBlock> encoded;

@@ -141,7 +141,7 @@ void drawMicrophone (juce::Graphics& g, int type, bool angled, bool left, float 
     const auto sections = sectionsFor (type);
 
     // farther from the speaker is nearer the listener: larger and lower on the screen
-    const float size = 0.8f + 0.4f * distance;
+    const float size = 1.0f + 0.45f * distance;
     const float foreshortening = angled ? 0.9f : 0.72f;
     const float heading = juce::degreesToRadians (angled ? 165.0f : 145.0f);
     const juce::Point<float> capsule (300.0f, frame.getY() + 120.0f * distance + 58.0f);

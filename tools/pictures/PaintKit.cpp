@@ -121,8 +121,9 @@ void drawJewel (juce::Graphics& g, juce::Point<float> c, float r, juce::Colour c
                     c.x + std::sin (a) * r * 0.98f, c.y - std::cos (a) * r * 0.98f, r * 0.05f);
     }
     const float jr = r * 0.74f;
-    const juce::Colour glassLight = lit ? colour.brighter (0.9f) : colour.darker (1.2f);
-    const juce::Colour glassDark = lit ? colour.darker (0.3f) : colour.darker (3.0f);
+    // lit glass keeps its saturation: brightening a red towards white reads as pink
+    const juce::Colour glassLight = lit ? colour.withBrightness (1.0f) : colour.darker (1.2f);
+    const juce::Colour glassDark = lit ? colour.darker (0.9f) : colour.darker (3.0f);
     // facets: a ring of triangles around a flat table
     const int facets = 8;
     for (int i = 0; i < facets; ++i)
@@ -148,7 +149,7 @@ void drawJewel (juce::Graphics& g, juce::Point<float> c, float r, juce::Colour c
             table.lineTo (p);
     }
     table.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (lit ? juce::Colours::white.interpolatedWith (colour, 0.35f) : colour.darker (0.9f),
+    g.setGradientFill (juce::ColourGradient (lit ? colour.withBrightness (1.0f).withMultipliedSaturation (0.75f) : colour.darker (0.9f),
                                              c.x - jr * 0.4f, c.y - jr * 0.4f, glassDark, c.x + jr * 0.5f, c.y + jr * 0.5f, false));
     g.fillPath (table);
     g.setColour (juce::Colours::white.withAlpha (lit ? 0.9f : 0.4f));

@@ -3,7 +3,6 @@
 #include "MicrophoneArt.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace halvorin::pictures
 {
@@ -75,8 +74,8 @@ void fillGrilleCloth (Canvas& c, Rect area)
         const float dip = 0.75f + 0.25f * std::sin (along * juce::MathConstants<float>::pi);
         // every few threads carry a silver fleck
         const int thread = horizontalOnTop ? j : i;
-        const bool fleck = latticeNoise (thread, horizontalOnTop ? 1 : 2, 91) > 0.78f;
-        const float base = fleck ? 0.42f : 0.20f;
+        const bool fleck = latticeNoise (thread, horizontalOnTop ? 1 : 2, 91) > 0.86f;
+        const float base = fleck ? 0.29f : 0.19f;
         const float lum = base * roundness * dip + 0.03f * latticeNoise (i, j, 17);
         return Colour::fromFloatRGBA (lum * 1.02f, lum, lum * 0.96f, 1.0f);
     });
@@ -170,16 +169,8 @@ void drawAmpHead (Canvas& c)
         // the knob's body sits a little up and left in its frame, leaving room for its shadow
         const Point<float> centre (k.x + 16.3f, k.y + 16.0f);
         drawKnobScale (g, centre, 16.5f, 19.0f, 11, palette::cream);
-        drawLegend (g, c.fonts, k.legend, { centre.x - 26.0f, centre.y + 14.5f, 52.0f, 9.0f }, 7.0f);
+        drawLegend (g, c.fonts, k.legend, { centre.x - 26.0f, centre.y + 16.5f, 52.0f, 9.0f }, 7.0f);
     }
-    // freq knob ends: the sweep in hertz
-    for (const auto& [x, low, high] : { std::tuple<float, const char*, const char*> { 368.3f, "100", "1K" },
-                                        std::tuple<float, const char*, const char*> { 427.3f, "500", "5K" } })
-    {
-        drawLegend (g, c.fonts, low, { x - 29.0f, 83.0f, 16.0f, 7.0f }, 5.5f, palette::creamDim, juce::Justification::centredRight, false);
-        drawLegend (g, c.fonts, high, { x + 12.0f, 83.0f, 16.0f, 7.0f }, 5.5f, palette::creamDim, juce::Justification::centredLeft, false);
-    }
-
     // switch legends
     drawLegend (g, c.fonts, "COMP", { 171.0f, 50.0f, 51.0f, 9.0f }, 7.0f);
     drawLegend (g, c.fonts, "LO BOOST", { 300.0f, 51.0f, 51.0f, 9.0f }, 7.0f);
@@ -383,17 +374,6 @@ void drawTextButton (Canvas& c, Rect a, const juce::String& text, bool lit, bool
         inner.removeFromLeft (2.0f * r + 1.5f);
     }
     drawLegend (g, c.fonts, text, inner, textHeight, lit ? palette::amberGlow : palette::cream);
-}
-
-void drawLabelledLampButton (Canvas& c, Rect a, const juce::String& text, bool lit, float textHeight)
-{
-    // a lamp above a small lettered push button
-    auto& g = c.g;
-    drawButtonFace (g, a, 2.5f, lit);
-    const float r = a.getHeight() * 0.14f;
-    drawLamp (g, { a.getCentreX(), a.getY() + a.getHeight() * 0.3f }, r, palette::amber, lit);
-    drawLegend (g, c.fonts, text, a.withTrimmedTop (a.getHeight() * 0.52f).withTrimmedBottom (1.0f), textHeight,
-                lit ? palette::amberGlow : palette::cream);
 }
 
 void drawArrow (Canvas& c, Rect a, bool left, bool pressed)
