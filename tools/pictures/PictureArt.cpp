@@ -819,6 +819,23 @@ FrameDrawer drawerFor (Picture p)
     return {};
 }
 
+/** Rounds every channel to a multiple of 4. The microphone strips are most of the
+    embedded data; six bits a channel take about a third off their PNG size and cannot be
+    told apart on screen. */
+void coarsenChannels (juce::Image& image)
+{
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+            const auto coarse = [] (juce::uint8 v) { return static_cast<juce::uint8> (juce::jmin (255, (v + 2) & ~3)); };
+            const juce::uint8 a = coarse (p->getAlpha());
+            // premultiplied: no colour channel may exceed the alpha
+            p->setARGB (a, juce::jmin (a, coarse (p->getRed())), juce::jmin (a, coarse (p->getGreen())), juce::jmin (a, coarse (p->getBlue())));
+        }
+}
+
 } // namespace
 
 juce::Image drawPicture (Picture picture, int scale, const Lettering& fonts)
@@ -838,6 +855,9 @@ juce::Image drawPicture (Picture picture, int scale, const Lettering& fonts)
         g.addTransform (juce::AffineTransform::translation (0.0f, static_cast<float> (k * fh)));
         drawer (canvas, k, { 0.0f, 0.0f, static_cast<float> (s.width), static_cast<float> (fh) });
     }
+    const int index = static_cast<int> (picture);
+    if (index >= static_cast<int> (Picture::firstMicrophone) && index < static_cast<int> (Picture::firstMicrophone) + 24)
+        coarsenChannels (image);
     return image;
 }
 
