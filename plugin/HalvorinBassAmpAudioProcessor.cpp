@@ -4,6 +4,7 @@
 #include "amp/Random15.h"
 #include "dsp/RateBand.h"
 #include "editor/HalvorinBassAmpAudioProcessorEditor.h"
+#include "editor/EditorPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,18 @@ HalvorinBassAmpAudioProcessor::~HalvorinBassAmpAudioProcessor()
 }
 
 const juce::String HalvorinBassAmpAudioProcessor::getName() const { return JucePlugin_Name; }
+
+const juce::Image& HalvorinBassAmpAudioProcessor::getMicImage (int index)
+{
+    static const juce::Image none;
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (micImages.size())))
+        return none;
+    auto& image = micImages[static_cast<size_t> (index)];
+    // the image cache also shares a decoded strip between the instances of one process
+    if (! image.isValid())
+        image = pictures::loadPicture (static_cast<pictures::Picture> (static_cast<int> (pictures::Picture::firstMicrophone) + index));
+    return image;
+}
 
 bool HalvorinBassAmpAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

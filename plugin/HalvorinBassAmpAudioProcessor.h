@@ -124,6 +124,12 @@ public:
     int loadPatch (std::unique_ptr<juce::XmlElement> document, PatchKind kind);
     bool differsFromPatch (std::unique_ptr<juce::XmlElement> document) const;
 
+    /** One of the 24 microphone strips (order of pictures::micIndex), lent to every
+        editor. Each is decoded once, on its first request: all 24 take about 300 MB and
+        seconds to decode, which a host scanning plug-ins or an offline render should not
+        pay. Message thread only; a null image for an index out of range. */
+    const juce::Image& getMicImage (int index);
+
     bool isCabinetViewOpen() const noexcept { return cabinetViewOpen.load (std::memory_order_relaxed); }
     void setCabinetViewOpen (bool open) noexcept { cabinetViewOpen.store (open, std::memory_order_relaxed); }
 
@@ -185,6 +191,7 @@ private:
     void decayInputLevel (int numSamples) noexcept;
 
     //==============================================================================
+    std::array<juce::Image, 24> micImages;
     std::atomic<bool> cabinetViewOpen { true };
     std::atomic<int> activePreset { 0 };
     std::array<PresetSlot, programCount> slots;
