@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-14-dev
+    dpkg-dev file
 )
 
 missing=()

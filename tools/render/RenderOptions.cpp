@@ -24,7 +24,7 @@ bool parseNumber (const std::string& text, double& value)
 
 const char* renderUsage()
 {
-    return "usage: halvorin-render [-i IN.wav] [-o OUT.wav] [--rate HZ] [--block N] [--set ID=VALUE]... [--preset FILE.zelp]";
+    return "usage: halvorin-render [-i IN.wav] [-o OUT.wav] [--rate HZ] [--block N] [--set ID=VALUE]... [--preset FILE.zelp] [--seed N]";
 }
 
 std::optional<std::string> parseRenderOptions (const std::vector<std::string>& args, RenderOptions& options)
@@ -32,7 +32,8 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
     for (size_t i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const bool takesValue = arg == "-i" || arg == "-o" || arg == "--rate" || arg == "--block" || arg == "--set" || arg == "--preset";
+        const bool takesValue = arg == "-i" || arg == "-o" || arg == "--rate" || arg == "--block" || arg == "--set" || arg == "--preset"
+                               || arg == "--seed";
 
         if (arg == "-h" || arg == "--help")
         {
@@ -64,6 +65,12 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
             if (! parseNumber (value, number) || number < 1.0 || number > 65536.0 || number != std::floor (number))
                 return "--block wants a whole number of samples from 1 to 65536, not '" + value + "'";
             options.blockSamples = static_cast<int> (number);
+        }
+        else if (arg == "--seed")
+        {
+            if (! parseNumber (value, number) || number < 0.0 || number > 4294967295.0 || number != std::floor (number))
+                return "--seed wants a whole number from 0 to 4294967295, not '" + value + "'";
+            options.ditherSeed = static_cast<std::uint32_t> (number);
         }
         else // --set
         {
