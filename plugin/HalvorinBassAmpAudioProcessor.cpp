@@ -75,6 +75,8 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
 
     // the preamps' dither draws from one process-wide generator
     Random15::seedSharedFromClock();
+    // a system install's factory presets reach the user's library at the first start
+    PresetLibrary::offerSharedFactoryPresetsOnce();
     startTimer (timerPeriodMs);
 }
 

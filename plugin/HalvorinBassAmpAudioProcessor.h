@@ -68,6 +68,9 @@ public:
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
+    // the framework's length-limited name and text stay visible beside these
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
     float getParameterDefaultValue (int index) override;
     void setParameter (int index, float value) override;
     /** setParameter through the parameter object, so the host is told. */

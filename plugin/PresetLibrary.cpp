@@ -3,6 +3,8 @@
 #include "HalvorinBassAmpAudioProcessor.h"
 #include "PatchDocument.h"
 
+#include <mutex>
+
 namespace halvorin
 {
 
@@ -44,6 +46,54 @@ juce::String PresetLibrary::referenceFor (const juce::File& presetFile) const
 {
     const auto folder = getPresetFolder();
     return presetFile.isAChildOf (folder) ? presetFile.getRelativePathFrom (folder) : presetFile.getFullPathName();
+}
+
+//==============================================================================
+juce::File PresetLibrary::sharedFactoryPresetsFor (const juce::File& binary)
+{
+    // <prefix>/bin/app, <prefix>/lib/lv2/x.lv2/x.so, <prefix>/lib/vst3/x.vst3/Contents/<arch>/x.so;
+    // the install rules put the presets at the same place (cmake/HalvorinInstall.cmake)
+    constexpr int deepestBinaryLevel = 5;
+    auto folder = binary.getParentDirectory();
+    for (int level = 0; level < deepestBinaryLevel && folder != folder.getParentDirectory(); ++level)
+    {
+        if (folder.getFileName() == "lib" || folder.getFileName() == "bin")
+            return folder.getParentDirectory().getChildFile ("share/HalvorinBassAmp/presets");
+        folder = folder.getParentDirectory();
+    }
+    return {};
+}
+
+int PresetLibrary::offerFactoryPresets (const juce::File& factoryFolder, const juce::String& version) const
+{
+    if (! factoryFolder.isDirectory())
+        return 0;
+    const auto marker = getPresetFolder().getChildFile (".factory-presets-offered");
+    if (marker.existsAsFile() && marker.loadFileAsString().trim() == version)
+        return 0;
+    if (! ensurePresetFolder())
+        return 0;
+
+    int copied = 0;
+    for (const auto& preset : factoryFolder.findChildFiles (juce::File::findFiles, false, presetFilePattern))
+    {
+        const auto target = getPresetFolder().getChildFile (preset.getFileName());
+        if (! target.exists() && preset.copyFileTo (target))
+            ++copied;
+    }
+    marker.replaceWithText (version);
+    return copied;
+}
+
+void PresetLibrary::offerSharedFactoryPresetsOnce()
+{
+    static std::once_flag offered;
+    std::call_once (offered, [] {
+        const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        const auto factoryFolder = sharedFactoryPresetsFor (binary);
+        if (factoryFolder != juce::File())
+            PresetLibrary().offerFactoryPresets (factoryFolder, JucePlugin_VersionString);
+    });
 }
 
 //==============================================================================

@@ -48,6 +48,24 @@ public:
     juce::String referenceFor (const juce::File& presetFile) const;
 
     //==============================================================================
+    /** Where a system install keeps the factory presets: share/HalvorinBassAmp/presets
+        beside the nearest lib or bin folder above the given binary (the plug-in module
+        in lib/vst3 or lib/lv2, or the application in bin), so a package finds them
+        whatever its prefix. An empty File when the binary lies in no such folder. */
+    static juce::File sharedFactoryPresetsFor (const juce::File& binary);
+
+    /** Copies every preset of factoryFolder that the library lacks into the preset
+        folder; a file already there, the user's, is never replaced. Once per version:
+        a marker in the preset folder records the version whose presets were offered,
+        so a preset the user deleted does not come back at every start. Returns how
+        many files were copied. */
+    int offerFactoryPresets (const juce::File& factoryFolder, const juce::String& version) const;
+
+    /** The first use in a process: offers the shared factory presets of the running
+        binary, when there are any, to the current user's library. */
+    static void offerSharedFactoryPresetsOnce();
+
+    //==============================================================================
     /** Reads and parses a preset file; nothing when it is missing, larger than any
         preset, or not a document the patch reader takes. */
     static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);

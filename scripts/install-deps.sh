@@ -15,6 +15,7 @@ packages=(
     xvfb xauth
     clang libclang-rt-14-dev
     sox sndfile-programs
+    dpkg-dev file
 )
 
 missing=()

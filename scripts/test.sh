@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build (unit, processor, editor and host
-# tests), the unit and processor tests under ASan+UBSan and under ThreadSanitizer,
-# then each fuzz target for a bounded time.
-#   HALVORIN_SKIP_SANITIZERS=1   release tests alone (a quick local check)
+# Builds and runs every test: the release build (unit, processor, editor, host,
+# install and package tests), the unit and processor tests under ASan+UBSan and
+# under ThreadSanitizer, then each fuzz target for a bounded time.
+# The release build treats a warning in our own code as an error, so CI fails on it.
+#   HALVORIN_SKIP_SANITIZERS=1   release tests alone, a quick local check: no ASan,
+#                                TSan or fuzzing (the fuzzers are sanitizer builds too)
 #   HALVORIN_FUZZ_SECONDS=N      seconds per fuzz target (default 30; 0 skips fuzzing)
+#   HALVORIN_JOBS=N              parallel build and test jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,9 +20,14 @@ trap 'rm -f "$log"' EXIT
 
 run_preset() {
     local preset=$1; shift
+    local configure=()
+    [ "$preset" != release ] || configure=(-DHALVORIN_WARNINGS_AS_ERRORS=ON)
     echo "=== $preset: configure and build"
-    cmake --preset "$preset" > /dev/null
-    cmake --build --preset "$preset" -j "$jobs" "$@"
+    cmake --preset "$preset" "${configure[@]}" > /dev/null
+    if ! cmake --build --preset "$preset" -j "$jobs" "$@"; then
+        echo "=== $preset: build failed (in the release build a warning in our code is an error)"
+        exit 1
+    fi
     echo "=== $preset: tests"
     local rc=0
     ctest --preset "$preset" -j "$jobs" --timeout 900 2>&1 | tee "$log" || rc=$?
@@ -45,6 +53,7 @@ if [ "${HALVORIN_SKIP_SANITIZERS:-0}" != "1" ]; then
 fi
 
 fuzz_seconds="${HALVORIN_FUZZ_SECONDS:-30}"
+[ "${HALVORIN_SKIP_SANITIZERS:-0}" != "1" ] || fuzz_seconds=0
 if [ "$fuzz_seconds" != "0" ]; then
     echo "=== fuzz: ${fuzz_seconds}s per target"
     if bash scripts/run-fuzzers.sh "$fuzz_seconds"; then

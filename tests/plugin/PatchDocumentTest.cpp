@@ -498,10 +498,10 @@ TEST (PatchDocument, HostStateBytesAreReadFromTheFrameworksWrappingOnly)
 
     // text that is no UTF-8: a sequence cut short before the end would make the
     // parser step past the text's end (ASan watches), a stray continuation byte
-    for (const char* text : { "<a>\xf0\x9f</a>", "<a>\xf0\x9f", "<a x='\x80'/>" })
+    for (const char* notUtf8 : { "<a>\xf0\x9f</a>", "<a>\xf0\x9f", "<a x='\x80'/>" })
     {
-        const auto bad = wrap (text, 0x21324356, static_cast<std::uint32_t> (std::strlen (text)));
-        EXPECT_EQ (readHostStateBytes (bad.getData(), bad.getSize()), nullptr) << text;
+        const auto bad = wrap (notUtf8, 0x21324356, static_cast<std::uint32_t> (std::strlen (notUtf8)));
+        EXPECT_EQ (readHostStateBytes (bad.getData(), bad.getSize()), nullptr) << notUtf8;
     }
     const std::string accentedText = "<a x='Caf\xc3\xa9'/>";
     const auto accented = wrap (accentedText, 0x21324356, static_cast<std::uint32_t> (accentedText.size()));

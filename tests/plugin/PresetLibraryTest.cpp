@@ -281,3 +281,47 @@ TEST (FactoryPresets, ClassicJbassHoldsExactlyTheDefaultValues)
     auto fresh = makeProcessor();
     EXPECT_FALSE (fresh->differsFromPatch (std::make_unique<juce::XmlElement> (*document)));
 }
+
+//==============================================================================
+TEST (SharedFactoryPresets, AreFoundBesideTheLibOrBinFolderOfTheBinary)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/usr/lib/vst3/HalvorinBassAmp.vst3/Contents/x86_64-linux/HalvorinBassAmp.so", "/usr/share/HalvorinBassAmp/presets" },
+        { "/opt/h/lib/lv2/HalvorinBassAmp.lv2/libHalvorinBassAmp.so", "/opt/h/share/HalvorinBassAmp/presets" },
+        { "/usr/local/bin/HalvorinBassAmp", "/usr/local/share/HalvorinBassAmp/presets" },
+        // a user install, a build tree and a binary at the root have none
+        { "/home/u/.vst3/HalvorinBassAmp.vst3/Contents/x86_64-linux/HalvorinBassAmp.so", "" },
+        { "/work/build/release/tests/plugin/halvorin_plugin_tests", "" },
+        { "/HalvorinBassAmp", "" },
+    };
+    for (const auto& [binary, expected] : cases)
+        EXPECT_EQ (PresetLibrary::sharedFactoryPresetsFor (juce::File (binary)).getFullPathName(), juce::String (expected)) << binary;
+}
+
+TEST_F (PresetFiles, FactoryPresetsAreOfferedOncePerVersionAndNeverOverAUsersFile)
+{
+    const auto shipped = factoryPresets();
+    const auto folder = library.getPresetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Classic Jbass.zelp").replaceWithText ("the user's own"));
+
+    EXPECT_EQ (library.offerFactoryPresets (juce::File (HALVORIN_FACTORY_PRESETS), "1.0.8"), shipped.size() - 1);
+    EXPECT_EQ (folder.getChildFile ("Classic Jbass.zelp").loadFileAsString(), "the user's own");
+    for (const auto& preset : shipped)
+        EXPECT_TRUE (preset.getFileName() == "Classic Jbass.zelp"
+                     || folder.getChildFile (preset.getFileName()).hasIdenticalContentTo (preset)) << preset.getFileName();
+
+    // a preset the user deleted stays deleted for this version, and returns with the next
+    const auto deleted = folder.getChildFile (shipped.getLast().getFileName());
+    ASSERT_NE (deleted.getFileName(), "Classic Jbass.zelp");
+    ASSERT_TRUE (deleted.deleteFile());
+    EXPECT_EQ (library.offerFactoryPresets (juce::File (HALVORIN_FACTORY_PRESETS), "1.0.8"), 0);
+    EXPECT_FALSE (deleted.exists());
+    EXPECT_EQ (library.offerFactoryPresets (juce::File (HALVORIN_FACTORY_PRESETS), "1.0.9"), 1);
+    EXPECT_EQ (folder.getChildFile ("Classic Jbass.zelp").loadFileAsString(), "the user's own");
+
+    // no factory folder: nothing is created
+    const PresetLibrary elsewhere { root.getChildFile ("elsewhere") };
+    EXPECT_EQ (elsewhere.offerFactoryPresets (root.getChildFile ("no-such-folder"), "1.0.8"), 0);
+    EXPECT_FALSE (root.getChildFile ("elsewhere").exists());
+}

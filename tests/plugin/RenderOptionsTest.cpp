@@ -25,7 +25,7 @@ TEST (RenderOptions, ReadsEveryOptionAndRepeatedSettingsInOrder)
 {
     RenderOptions options;
     const auto error = parseRenderOptions ({ "-i", "in.wav", "-o", "out.wav", "--rate", "96000", "--block", "64",
-                                             "--set", "ampGain=0.9", "--set", "hiq=1", "--preset", "Deep.zelp" }, options);
+                                             "--set", "ampGain=0.9", "--set", "hiq=1", "--preset", "Deep.zelp", "--seed", "4294967295" }, options);
     ASSERT_FALSE (error.has_value()) << *error;
     EXPECT_EQ (options.inputPath, "in.wav");
     EXPECT_EQ (options.outputPath, "out.wav");
@@ -36,6 +36,7 @@ TEST (RenderOptions, ReadsEveryOptionAndRepeatedSettingsInOrder)
     EXPECT_EQ (options.settings[0].second, 0.9f);
     EXPECT_EQ (options.settings[1].first, halvorin::hiq);
     EXPECT_EQ (options.presetPath, "Deep.zelp");
+    EXPECT_EQ (options.ditherSeed, 4294967295u);
 }
 
 TEST (RenderOptions, RefusesMalformedInputWithAOneLineMessage)
@@ -44,6 +45,7 @@ TEST (RenderOptions, RefusesMalformedInputWithAOneLineMessage)
         { "--set", "nonsense=1" }, { "--set", "ampGain" }, { "--set", "ampGain=loud" }, { "--set", "ampGain=nan" },
         { "--rate", "abc" },       { "--rate", "-48000" }, { "--block", "0" },          { "--block", "12.5" },
         { "--block" },             { "--bogus" },          { "-i" },
+        { "--seed", "-1" },        { "--seed", "1.5" },    { "--seed", "4294967296" },
     };
     for (const auto& args : bad)
     {

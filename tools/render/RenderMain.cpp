@@ -9,6 +9,8 @@
 #include "plugin/HalvorinBassAmpAudioProcessor.h"
 #include "plugin/PresetLibrary.h"
 
+#include "amp/Random15.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -267,6 +269,9 @@ int main (int argc, char* argv[])
     for (const auto& [index, value] : options.settings)
         amp->setParameter (index, value);
     warnAboutTheResponseFile (*amp);
+
+    // the processor seeds the preamps' dither from the clock; a render uses its own fixed seed
+    halvorin::Random15::seedShared (options.ditherSeed);
 
     const int blockSamples = options.blockSamples;
     processor->setRateAndBufferSizeDetails (sampleRateHz, blockSamples);

@@ -28,7 +28,7 @@ bool parseNumber (const std::string& text, double& value)
 const char* renderUsage()
 {
     return "usage: halvorin-render [-i IN.wav] [-o OUT.wav] [--rate HZ] [--block N] [--set ID=VALUE]... [--preset FILE.zelp] "
-           "[--list-presets] [--help]";
+           "[--seed N] [--list-presets] [--help]";
 }
 
 namespace
@@ -77,6 +77,7 @@ std::string renderHelp()
         "  --block N          block size in samples, 1 to 65536 (default 512)\n"
         "  --preset FILE      a preset file (.zelp) applied before any --set\n"
         "  --set ID=VALUE     a parameter's normalised value, 0 to 1; repeatable, applied in order\n"
+        "  --seed N           seed of the preamps' input dither (default 1): the same command gives the same file\n"
         "  --list-presets     the preset files the renderer can find\n"
         "  -h, --help         this text\n\n"
         "exit codes: 0 success, 1 bad input or a failed render, 2 bad command line\n\n"
@@ -121,7 +122,8 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
     for (size_t i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const bool takesValue = arg == "-i" || arg == "-o" || arg == "--rate" || arg == "--block" || arg == "--set" || arg == "--preset";
+        const bool takesValue = arg == "-i" || arg == "-o" || arg == "--rate" || arg == "--block" || arg == "--set" || arg == "--preset"
+                               || arg == "--seed";
 
         if (arg == "-h" || arg == "--help")
         {
@@ -158,6 +160,12 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
             if (! parseNumber (value, number) || number < 1.0 || number > 65536.0 || number != std::floor (number))
                 return "--block wants a whole number of samples from 1 to 65536, not '" + value + "'";
             options.blockSamples = static_cast<int> (number);
+        }
+        else if (arg == "--seed")
+        {
+            if (! parseNumber (value, number) || number < 0.0 || number > 4294967295.0 || number != std::floor (number))
+                return "--seed wants a whole number from 0 to 4294967295, not '" + value + "'";
+            options.ditherSeed = static_cast<std::uint32_t> (number);
         }
         else // --set
         {

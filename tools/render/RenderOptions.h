@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@ struct RenderOptions
     int blockSamples = 512;
     std::vector<std::pair<int, float>> settings;  // parameter index and value, in command-line order
     std::string presetPath;
+    std::uint32_t ditherSeed = 1;                 // fixed, so the same command gives the same file
     bool showHelp = false;
     bool listPresets = false;
 };
