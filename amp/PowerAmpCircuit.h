@@ -2,6 +2,7 @@
 
 #include "dsp/HalvorinHighPass.h"
 #include "dsp/HalvorinLowPass.h"
+#include "InlineMath.h"
 #include "dsp/SmoothVolume.h"
 
 #include <cmath>
@@ -41,21 +42,26 @@ public:
         limit 1; near it 1 - exp(-d) cancels to nothing (one ulp below k = 0.62 it
         is exactly 0 and the ratio becomes -inf), so there the denominator is taken
         as -expm1(-d). Elsewhere the plain form is exact to better than 1e-12. */
+    template <typename Math = InlineMath>
     static double curveAt (double d, double expOfMinusD, double B) noexcept
     {
         constexpr double nearKnee = 1.0 / 1024.0;
         const double F = std::abs (d) >= nearKnee ? d / (1.0 - expOfMinusD) + B
                                                   : (d == 0.0 ? B + 1.0 : d / -std::expm1 (-d) + B);
-        return 1.0 - std::exp (-F);
+        return 1.0 - Math::exp (-F);
     }
 
+    template <typename Math = InlineMath>
     static double outputCurve (double u, double k, double B) noexcept
     {
         const double d = u - k;
-        return curveAt (d, std::exp (-d), B);
+        return curveAt<Math> (d, Math::exp (-d), B);
     }
 
-    static double curveOffset (double k) noexcept { return k / (1.0 - std::exp (k)); }
+    /** B for the knee constant k, with the exponential the curve itself uses, so
+        that F(0) = -k / (1 - exp(k)) + B is exactly 0 and silence stays exact. */
+    template <typename Math = InlineMath>
+    static double curveOffset (double k) noexcept { return k / (1.0 - Math::exp (k)); }
 
     /** Runs a block through the loop; curve(c) is the stage's transfer curve. */
     template <typename Sample, typename Curve>
