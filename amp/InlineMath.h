@@ -38,7 +38,8 @@ struct InlineMath
     /** 2^(j / 128) for j = 0..127. */
     static const std::array<double, tableSize> powersOfTwo;
 
-    static double exp (double x) noexcept
+    // forced inline: a call would cost what the inline form saves
+    [[gnu::always_inline]] static double exp (double x) noexcept
     {
         constexpr double lowest = -708.0;
         constexpr double highest = 709.0;
@@ -71,7 +72,7 @@ struct InlineMath
         return (tableValue + tableValue * expOfRMinus1) * scale;
     }
 
-    static double tanh (double x) noexcept
+    [[gnu::always_inline]] static double tanh (double x) noexcept
     {
         const double a = std::abs (x);
         const double t = 1.0 - 2.0 / (exp (2.0 * a) + 1.0);
