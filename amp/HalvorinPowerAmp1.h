@@ -24,6 +24,13 @@ public:
         return PowerAmpCircuit::outputCurve<Math> (c, kneeConstant, std::is_same_v<Math, LibraryMath> ? libraryCurveOffset : curveOffset);
     }
 
+    /** The curve on both channels' loop inputs at once. */
+    template <typename Math = InlineMath>
+    InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
+    {
+        return PowerAmpCircuit::outputCurve<Math> (c, kneeConstant, std::is_same_v<Math, LibraryMath> ? libraryCurveOffset : curveOffset);
+    }
+
 private:
     const double curveOffset = PowerAmpCircuit::curveOffset<InlineMath> (kneeConstant);
     const double libraryCurveOffset = PowerAmpCircuit::curveOffset<LibraryMath> (kneeConstant);

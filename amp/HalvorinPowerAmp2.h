@@ -33,6 +33,21 @@ public:
         return c < 0.0 ? -y : y;
     }
 
+    /** The curve on both channels' loop inputs at once, each lane bit for bit
+        the scalar curve. */
+    template <typename Math = InlineMath>
+    InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
+    {
+        using Pair = InlineMath::Pair;
+        constexpr bool library = std::is_same_v<Math, LibraryMath>;
+        const double B = library ? libraryCurveOffset : curveOffset;
+        const Pair a { std::abs (c[0]), std::abs (c[1]) };
+        const Pair expOfKMinusA = Math::exp (kneeConstant - a);
+        const Pair y = PowerAmpCircuit::curveAt<Math> (a - kneeConstant, expOfKMinusA, B)
+                       - PowerAmpCircuit::curveAt<Math> (-a - kneeConstant, (library ? libraryExpOfTwoK : expOfTwoK) / expOfKMinusA, B);
+        return Pair { c[0] < 0.0 ? -y[0] : y[0], c[1] < 0.0 ? -y[1] : y[1] };
+    }
+
 private:
     // each with the exponential of the curve that uses it, so that c = 0 gives exactly 0
     const double curveOffset = PowerAmpCircuit::curveOffset<InlineMath> (kneeConstant);

@@ -32,6 +32,10 @@ namespace halvorin
     compare whole-chain renders against, in the same run. */
 struct InlineMath
 {
+    /** Two doubles side by side, one lane per channel: the stereo loops evaluate
+        both channels' functions in one pass of the same instructions. */
+    using Pair = double __attribute__ ((vector_size (16)));
+
     static constexpr int tableBits = 7;
     static constexpr int tableSize = 1 << tableBits;
 
@@ -41,13 +45,10 @@ struct InlineMath
     // forced inline: a call would cost what the inline form saves
     [[gnu::always_inline]] static double exp (double x) noexcept
     {
-        constexpr double lowest = -708.0;
-        constexpr double highest = 709.0;
         constexpr double tableStepsPerNeper = tableSize / 0.6931471805599453; // 128 / ln 2
         constexpr double roundingShifter = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
 
-        x = x < lowest ? lowest : x; // comparisons with NaN are false: NaN passes
-        x = x > highest ? highest : x;
+        x = clamp (x);
 
         const double shifted = x * tableStepsPerNeper + roundingShifter;
         const double n = shifted - roundingShifter;
@@ -70,6 +71,46 @@ struct InlineMath
         double scale = 0.0;
         std::memcpy (&scale, &scaleBits, sizeof scale);
         return (tableValue + tableValue * expOfRMinus1) * scale;
+    }
+
+    /** exp on both lanes: the same steps as the scalar form, lane by lane, so
+        each lane's result is bit for bit the scalar one. */
+    [[gnu::always_inline]] static Pair exp (Pair x) noexcept
+    {
+        using Bits = std::uint64_t __attribute__ ((vector_size (16)));
+        constexpr double tableStepsPerNeper = tableSize / 0.6931471805599453;
+        constexpr double roundingShifter = 6755399441055744.0;
+        constexpr std::uint64_t shifterBits = 0x4338000000000000ull; // the bits of roundingShifter
+        constexpr std::uint64_t octaveBias = 8192;                  // keeps n / 128 positive for a logical shift
+
+        x = Pair { clamp (x[0]), clamp (x[1]) };
+
+        const Pair shifted = x * tableStepsPerNeper + roundingShifter;
+        const Pair n = shifted - roundingShifter;
+        Bits shiftedBits;
+        std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
+        const Bits nBits = shiftedBits - shifterBits; // n as a 64-bit two's complement integer
+        const Bits index = nBits & static_cast<std::uint64_t> (tableSize - 1);
+        const Bits biasedOctave = (nBits + (octaveBias << tableBits)) >> tableBits; // floor(n / 128) + bias
+
+        const Pair r = (x - n * splitHigh()) - n * splitLow();
+        const Pair r2 = r * r;
+        const Pair low = r + r2 * 0.5;
+        const Pair high = (1.0 / 6.0) + r * (1.0 / 24.0) + r2 * (1.0 / 120.0);
+        const Pair expOfRMinus1 = low + r2 * r * high;
+
+        const Pair tableValue { powersOfTwo[static_cast<size_t> (index[0])], powersOfTwo[static_cast<size_t> (index[1])] };
+        const Bits scaleBits = (biasedOctave + (1023u - octaveBias)) << 52;
+        Pair scale;
+        std::memcpy (&scale, &scaleBits, sizeof scale);
+        return (tableValue + tableValue * expOfRMinus1) * scale;
+    }
+
+    [[gnu::always_inline]] static Pair tanh (Pair x) noexcept
+    {
+        const Pair a { std::abs (x[0]), std::abs (x[1]) };
+        const Pair t = 1.0 - 2.0 / (exp (2.0 * a) + 1.0);
+        return Pair { x[0] < 0.0 ? -t[0] : t[0], x[1] < 0.0 ? -t[1] : t[1] };
     }
 
     [[gnu::always_inline]] static double tanh (double x) noexcept
@@ -103,6 +144,15 @@ struct InlineMath
     }
 
 private:
+    /** The argument range exp serves; comparisons with NaN are false, so NaN passes. */
+    static double clamp (double x) noexcept
+    {
+        constexpr double lowest = -708.0;
+        constexpr double highest = 709.0;
+        x = x < lowest ? lowest : x;
+        return x > highest ? highest : x;
+    }
+
     /** ln 2 / 128 = splitHigh + splitLow to about 2^-90. splitHigh has its 21 low
         mantissa bits clear, so n times it is exact for every n the clamp allows. */
     static constexpr double splitHigh() noexcept { return 6.93147180369123816490e-01 / tableSize; }
@@ -112,6 +162,10 @@ private:
 /** The C library's functions behind InlineMath's interface. */
 struct LibraryMath
 {
+    using Pair = InlineMath::Pair;
+
+    static Pair exp (Pair x) noexcept { return Pair { std::exp (x[0]), std::exp (x[1]) }; }
+    static Pair tanh (Pair x) noexcept { return Pair { std::tanh (x[0]), std::tanh (x[1]) }; }
     static double exp (double x) noexcept { return std::exp (x); }
     static double tanh (double x) noexcept { return std::tanh (x); }
     static double cbrt (double x) noexcept { return std::cbrt (x); }

@@ -111,9 +111,14 @@ private:
         double feedback = 0.0; // tanh(c s) of the previous sample
     };
 
+    using Pair = InlineMath::Pair;
+
     template <typename Math, typename Sample>
     void runStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
+        // both channels' integrators side by side, one lane each
+        Pair state { leftChannel.state, rightChannel.state };
+        Pair feedback { leftChannel.feedback, rightChannel.feedback };
         auto noise = Derived::dithered ? Random15::takeShared (2 * numSamples) : Random15 (0u);
         for (int i = 0; i < numSamples; ++i)
         {
@@ -127,12 +132,15 @@ private:
             l *= Derived::inputScale;
             r *= Derived::inputScale;
             gainCircuit.processStereoSample (l, r);
-            l = integrate<Math> (l, leftChannel);
-            r = integrate<Math> (r, rightChannel);
+            const Pair out = integrate<Math> (Pair { l, r }, state, feedback);
+            l = out[0];
+            r = out[1];
             outputFilter.processStereoSample (l, r);
             left[i] = static_cast<Sample> (l * Derived::outputScale);
             right[i] = static_cast<Sample> (r * Derived::outputScale);
         }
+        leftChannel = { state[0], feedback[0] };
+        rightChannel = { state[1], feedback[1] };
     }
 
     template <typename Math, typename Sample>
@@ -159,6 +167,16 @@ private:
         channel.state = (t - channel.feedback) * integratorRate + channel.state;
         channel.feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * channel.state) + 1.0);
         return integratorOutputScale * channel.state;
+    }
+
+    /** The same step on both lanes. */
+    template <typename Math>
+    Pair integrate (Pair v, Pair& state, Pair& feedback) const noexcept
+    {
+        const Pair t = Math::tanh (Derived::inputDrive * v);
+        state = (t - feedback) * integratorRate + state;
+        feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * state) + 1.0);
+        return integratorOutputScale * state;
     }
 
     double integratorRate = integratorRateFor (44100.0f);

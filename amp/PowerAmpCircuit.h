@@ -51,6 +51,27 @@ public:
         return 1.0 - Math::exp (-F);
     }
 
+    using Pair = InlineMath::Pair;
+
+    /** curveAt on both lanes, each lane bit for bit the scalar result. */
+    template <typename Math = InlineMath>
+    static Pair curveAt (Pair d, Pair expOfMinusD, double B) noexcept
+    {
+        constexpr double nearKnee = 1.0 / 1024.0;
+        Pair F = d / (1.0 - expOfMinusD) + B;
+        for (int lane = 0; lane < 2; ++lane)
+            if (! (std::abs (d[lane]) >= nearKnee))
+                F[lane] = d[lane] == 0.0 ? B + 1.0 : d[lane] / -std::expm1 (-d[lane]) + B;
+        return 1.0 - Math::exp (-F);
+    }
+
+    template <typename Math = InlineMath>
+    static Pair outputCurve (Pair u, double k, double B) noexcept
+    {
+        const Pair d = u - k;
+        return curveAt<Math> (d, Math::exp (-d), B);
+    }
+
     template <typename Math = InlineMath>
     static double outputCurve (double u, double k, double B) noexcept
     {
@@ -63,14 +84,17 @@ public:
     template <typename Math = InlineMath>
     static double curveOffset (double k) noexcept { return k / (1.0 - Math::exp (k)); }
 
-    /** Runs a block through the loop; curve(c) is the stage's transfer curve. */
+    /** Runs a block through the loop; curve(c) is the stage's transfer curve,
+        given both channels' loop inputs as one pair. */
     template <typename Sample, typename Curve>
     void processStereo (Sample* left, Sample* right, int numSamples, double inputGain, Curve&& curve) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            double l = curve ((static_cast<double> (left[i]) - 0.5 * feedbackLeft) * inputGain);
-            double r = curve ((static_cast<double> (right[i]) - 0.5 * feedbackRight) * inputGain);
+            const Pair y = curve (Pair { (static_cast<double> (left[i]) - 0.5 * feedbackLeft) * inputGain,
+                                         (static_cast<double> (right[i]) - 0.5 * feedbackRight) * inputGain });
+            double l = y[0];
+            double r = y[1];
             feedbackLeft = l;
             feedbackRight = r;
             feedbackLowPass.processStereoSample (feedbackLeft, feedbackRight);

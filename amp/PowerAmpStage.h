@@ -39,9 +39,9 @@ public:
     void processStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
         if (libraryMath)
-            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<LibraryMath> (c); });
+            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (InlineMath::Pair c) { return self().template transferCurve<LibraryMath> (c); });
         else
-            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<InlineMath> (c); });
+            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (InlineMath::Pair c) { return self().template transferCurve<InlineMath> (c); });
     }
 
     template <typename Sample>

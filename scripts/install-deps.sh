@@ -14,6 +14,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-14-dev
+    # benchmark only: the peer LV2 plug-in the whole-plug-in benchmark runs beside ours
+    guitarix-lv2
 )
 
 missing=()

@@ -94,3 +94,17 @@ TEST (InlineMath, TableHoldsThePowersOfTwoInHundredTwentyEighthsToTheLastBit)
     for (int j = 0; j < InlineMath::tableSize; ++j)
         EXPECT_EQ (InlineMath::powersOfTwo[static_cast<size_t> (j)], std::exp2 (j / 128.0)) << j;
 }
+
+TEST (InlineMath, PairsGiveEachLaneTheScalarResultBitForBit)
+{
+    for (const double x : sweep (-750.0, 750.0, 20000, 20000))
+    {
+        const double y = -0.37 * x;
+        const auto e = InlineMath::exp (InlineMath::Pair { x, y });
+        ASSERT_EQ (e[0], InlineMath::exp (x)) << x;
+        ASSERT_EQ (e[1], InlineMath::exp (y)) << y;
+        const auto t = InlineMath::tanh (InlineMath::Pair { x / 20.0, y / 20.0 });
+        ASSERT_EQ (t[0], InlineMath::tanh (x / 20.0)) << x;
+        ASSERT_EQ (t[1], InlineMath::tanh (y / 20.0)) << y;
+    }
+}
