@@ -49,10 +49,10 @@ public:
     /** Plate-cathode voltage for the grid-cathode voltage x, plate conductance G,
         available voltage V0 and amplification factor mu: the root of
         g(x)*(x + mu*Vpk)^3 = G*(V0 - Vpk) by Cardano's formula. */
-    static double solveTriode (double gridCathodeVoltage, double plateConductance, double availableVoltage,
+    static double solveTriode (double gridCathodeVoltage, double conductance, double availableVoltage,
                                double mu) noexcept
     {
-        return solveTriodeWith<InlineMath> (gridCathodeVoltage, plateConductance, availableVoltage, mu);
+        return solveTriodeWith<InlineMath> (gridCathodeVoltage, conductance, availableVoltage, mu);
     }
 
     template <typename Math>
