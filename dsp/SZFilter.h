@@ -213,14 +213,19 @@ private:
             }
         }
 
-        double filter (History& history, double x) const noexcept
+        double filter (History& history, double x) const noexcept { return filterValue (history, x); }
+
+        /** One step of the filter on one value, or on a pair of them with their
+            histories side by side. */
+        template <typename Value, typename AnyHistory>
+        Value filterValue (AnyHistory& history, Value x) const noexcept
         {
             const auto& a = current.a;
             const auto& b = current.b;
 
             if constexpr (Structure == FilterStructure::directFormOne)
             {
-                double y = b[0] * x;
+                Value y = b[0] * x;
                 for (int k = 1; k <= Order; ++k)
                     y += b[k] * history.x[k - 1];
                 for (int k = 1; k <= Order; ++k)
@@ -242,7 +247,7 @@ private:
             else
             {
                 auto& s = history.s;
-                const double y = b[0] * x + s[0];
+                const Value y = b[0] * x + s[0];
                 for (int k = 1; k < Order; ++k)
                     s[k - 1] = b[k] * x + s[k] - a[k] * y;
                 s[Order - 1] = b[Order] * x - a[Order] * y;
@@ -259,39 +264,7 @@ private:
 
         /** filter on both channels at once, left in lane 0, right in lane 1: the
             same operations in the same order, so each lane is bit for bit filter. */
-        Pair filterPair (PairHistory& history, Pair x) const noexcept
-        {
-            const auto& a = current.a;
-            const auto& b = current.b;
-
-            if constexpr (Structure == FilterStructure::directFormOne)
-            {
-                Pair y = b[0] * x;
-                for (int k = 1; k <= Order; ++k)
-                    y += b[k] * history.x[k - 1];
-                for (int k = 1; k <= Order; ++k)
-                    y -= a[k] * history.y[k - 1];
-                y = (y - denormalGuard) + denormalGuard;
-
-                for (int k = Order - 1; k > 0; --k)
-                {
-                    history.x[k] = history.x[k - 1];
-                    history.y[k] = history.y[k - 1];
-                }
-                history.x[0] = x;
-                history.y[0] = y;
-                return y;
-            }
-            else
-            {
-                auto& s = history.s;
-                const Pair y = b[0] * x + s[0];
-                for (int k = 1; k < Order; ++k)
-                    s[k - 1] = b[k] * x + s[k] - a[k] * y;
-                s[Order - 1] = b[Order] * x - a[Order] * y;
-                return y;
-            }
-        }
+        Pair filterPair (PairHistory& history, Pair x) const noexcept { return filterValue (history, x); }
 
         void processMono (double& sample) noexcept
         {
