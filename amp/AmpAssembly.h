@@ -55,6 +55,11 @@ public:
 
     float getWorkingValue (int index) const noexcept { return workingValues[static_cast<size_t> (index)]; }
 
+    /** Runs every member's transcendental functions on the C library instead of
+        their inline forms (InlineMath): the reference those forms are tested
+        against, whole chain against whole chain. Off in every instance by default. */
+    virtual void setLibraryMath (bool useLibrary) noexcept = 0;
+
 protected:
     explicit AmpAssembly (const char* displayName) : FxBase (displayName, numParameters) {}
 

@@ -62,6 +62,13 @@ public:
         powerAmp.update();
     }
 
+    void setLibraryMath (bool useLibrary) noexcept override
+    {
+        compressor.setLibraryMath (useLibrary);
+        forEachPreAmp ([useLibrary] (auto& stage) { stage.setLibraryMath (useLibrary); });
+        powerAmp.setLibraryMath (useLibrary);
+    }
+
     void updateParameter (int index) override
     {
         switch (index)

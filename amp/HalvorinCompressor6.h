@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FxModule.h"
+#include "InlineMath.h"
 #include "dsp/OnOffCrossfade.h"
 #include "dsp/RateBand.h"
 
@@ -45,20 +46,26 @@ public:
     /** The on/off crossfade's restart (part of reset): the next update jumps. */
     void restartCrossfade() noexcept { crossfade.restart(); }
 
+    /** Runs the release's exponential on the C library instead of InlineMath:
+        the reference the inline form is measured against. */
+    void setLibraryMath (bool useLibrary) noexcept { libraryMath = useLibrary; }
+
     template <typename Sample>
     void processStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
-        crossfade.processStereo (left, right, numSamples, [this] (double& l, double& r) {
-            const double gain = nextGain (std::max (std::abs (l), std::abs (r)));
-            l *= gain;
-            r *= gain;
-        });
+        if (libraryMath)
+            runStereo<LibraryMath> (left, right, numSamples);
+        else
+            runStereo<InlineMath> (left, right, numSamples);
     }
 
     template <typename Sample>
     void processMono (Sample* samples, int numSamples) noexcept
     {
-        crossfade.processMono (samples, numSamples, [this] (double& x) { x *= nextGain (std::abs (x)); });
+        if (libraryMath)
+            crossfade.processMono (samples, numSamples, [this] (double& x) { x *= nextGain<LibraryMath> (std::abs (x)); });
+        else
+            crossfade.processMono (samples, numSamples, [this] (double& x) { x *= nextGain<InlineMath> (std::abs (x)); });
     }
 
     bool isActive() const noexcept { return crossfade.isActive(); }
@@ -68,7 +75,18 @@ public:
     double getMeanSquare() const noexcept { return meanSquare; }
 
 private:
+    template <typename Math, typename Sample>
+    void runStereo (Sample* left, Sample* right, int numSamples) noexcept
+    {
+        crossfade.processStereo (left, right, numSamples, [this] (double& l, double& r) {
+            const double gain = nextGain<Math> (std::max (std::abs (l), std::abs (r)));
+            l *= gain;
+            r *= gain;
+        });
+    }
+
     /** Runs the detector on one level and returns the gain for that sample. */
+    template <typename Math>
     double nextGain (double level) noexcept
     {
         const double square = std::max (level * level, squareFloor);
@@ -85,7 +103,7 @@ private:
         {
             // the release time constant is 0.1 s divided by the squared crest factor
             const double releaseCoefficient =
-                std::exp (-1.0 / ((steadyReleaseSeconds / (peakSquare / meanSquare)) * static_cast<double> (sampleRateHz)));
+                Math::exp (-1.0 / ((steadyReleaseSeconds / (peakSquare / meanSquare)) * static_cast<double> (sampleRateHz)));
             envelope = (1.0 - releaseCoefficient) * level + releaseCoefficient * envelope;
         }
 
@@ -118,6 +136,7 @@ private:
     bool thresholdFirst = true;
     int thresholdRampSamples = defaultCoefficientRampSamples;
     double thresholdRampSamplesAsDouble = defaultCoefficientRampSamples;
+    bool libraryMath = false;
 };
 
 } // namespace halvorin

@@ -2,6 +2,8 @@
 
 #include "PowerAmpStage.h"
 
+#include <type_traits>
+
 namespace halvorin
 {
 
@@ -16,13 +18,22 @@ public:
     HalvorinPowerAmp1() : PowerAmpStage ("Halvorin Power Amp 1") {}
 
     /** The stage's transfer curve at the loop input c. */
+    template <typename Math = InlineMath>
     double transferCurve (double c) const noexcept
     {
-        return PowerAmpCircuit::outputCurve (c, kneeConstant, curveOffset);
+        return PowerAmpCircuit::outputCurve<Math> (c, kneeConstant, std::is_same_v<Math, LibraryMath> ? libraryCurveOffset : curveOffset);
+    }
+
+    /** The curve on both channels' loop inputs at once. */
+    template <typename Math = InlineMath>
+    InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
+    {
+        return PowerAmpCircuit::outputCurve<Math> (c, kneeConstant, std::is_same_v<Math, LibraryMath> ? libraryCurveOffset : curveOffset);
     }
 
 private:
-    const double curveOffset = PowerAmpCircuit::curveOffset (kneeConstant);
+    const double curveOffset = PowerAmpCircuit::curveOffset<InlineMath> (kneeConstant);
+    const double libraryCurveOffset = PowerAmpCircuit::curveOffset<LibraryMath> (kneeConstant);
 };
 
 } // namespace halvorin

@@ -42,6 +42,10 @@ public:
         });
     }
 
+    /** Runs the triode's transcendental functions on the C library: the
+        reference the inline forms are measured against. */
+    void setLibraryMath (bool useLibrary) noexcept { triode.setLibraryMath (useLibrary); }
+
 private:
     TriodeCircuit triode;
     SmoothVolume gain;

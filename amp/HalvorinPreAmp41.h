@@ -36,6 +36,10 @@ public:
         triode.processMono (samples, numSamples, outputScale, [] (double& x) { x *= inputScale; });
     }
 
+    /** Runs the triode's transcendental functions on the C library: the
+        reference the inline forms are measured against. */
+    void setLibraryMath (bool useLibrary) noexcept { triode.setLibraryMath (useLibrary); }
+
 private:
     TriodeCircuit triode;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FxModule.h"
+#include "InlineMath.h"
 #include "PreAmpDither.h"
 #include "Random15.h"
 #include "dsp/HalvorinGain1.h"
@@ -74,45 +75,26 @@ public:
 
     double getIntegratorRate() const noexcept { return integratorRate; }
 
+    /** Runs the two tanh on the C library instead of InlineMath: the reference
+        the inline approximations are measured against. */
+    void setLibraryMath (bool useLibrary) noexcept { libraryMath = useLibrary; }
+
     template <typename Sample>
     void processStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
-        auto noise = Derived::dithered ? Random15::takeShared (2 * numSamples) : Random15 (0u);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double l = static_cast<double> (left[i]);
-            double r = static_cast<double> (right[i]);
-            if constexpr (Derived::dithered)
-            {
-                l += static_cast<double> (preAmpDither (noise.next()));
-                r += static_cast<double> (preAmpDither (noise.next()));
-            }
-            l *= Derived::inputScale;
-            r *= Derived::inputScale;
-            gainCircuit.processStereoSample (l, r);
-            l = integrate (l, leftChannel);
-            r = integrate (r, rightChannel);
-            outputFilter.processStereoSample (l, r);
-            left[i] = static_cast<Sample> (l * Derived::outputScale);
-            right[i] = static_cast<Sample> (r * Derived::outputScale);
-        }
+        if (libraryMath)
+            runStereo<LibraryMath> (left, right, numSamples);
+        else
+            runStereo<InlineMath> (left, right, numSamples);
     }
 
     template <typename Sample>
     void processMono (Sample* samples, int numSamples) noexcept
     {
-        auto noise = Derived::dithered ? Random15::takeShared (numSamples) : Random15 (0u);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double x = static_cast<double> (samples[i]);
-            if constexpr (Derived::dithered)
-                x += static_cast<double> (preAmpDither (noise.next()));
-            x *= Derived::inputScale;
-            gainCircuit.processMonoSample (x);
-            x = integrate (x, leftChannel);
-            outputFilter.processMonoSample (x);
-            samples[i] = static_cast<Sample> (x * Derived::outputScale);
-        }
+        if (libraryMath)
+            runMono<LibraryMath> (samples, numSamples);
+        else
+            runMono<InlineMath> (samples, numSamples);
     }
 
 protected:
@@ -129,15 +111,76 @@ private:
         double feedback = 0.0; // tanh(c s) of the previous sample
     };
 
+    using Pair = InlineMath::Pair;
+
+    template <typename Math, typename Sample>
+    void runStereo (Sample* left, Sample* right, int numSamples) noexcept
+    {
+        // both channels' integrators side by side, one lane each
+        Pair state { leftChannel.state, rightChannel.state };
+        Pair feedback { leftChannel.feedback, rightChannel.feedback };
+        auto noise = Derived::dithered ? Random15::takeShared (2 * numSamples) : Random15 (0u);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = static_cast<double> (left[i]);
+            double r = static_cast<double> (right[i]);
+            if constexpr (Derived::dithered)
+            {
+                l += static_cast<double> (preAmpDither (noise.next()));
+                r += static_cast<double> (preAmpDither (noise.next()));
+            }
+            l *= Derived::inputScale;
+            r *= Derived::inputScale;
+            gainCircuit.processStereoSample (l, r);
+            const Pair out = integrate<Math> (Pair { l, r }, state, feedback);
+            l = out[0];
+            r = out[1];
+            outputFilter.processStereoSample (l, r);
+            left[i] = static_cast<Sample> (l * Derived::outputScale);
+            right[i] = static_cast<Sample> (r * Derived::outputScale);
+        }
+        leftChannel = { state[0], feedback[0] };
+        rightChannel = { state[1], feedback[1] };
+    }
+
+    template <typename Math, typename Sample>
+    void runMono (Sample* samples, int numSamples) noexcept
+    {
+        auto noise = Derived::dithered ? Random15::takeShared (numSamples) : Random15 (0u);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double x = static_cast<double> (samples[i]);
+            if constexpr (Derived::dithered)
+                x += static_cast<double> (preAmpDither (noise.next()));
+            x *= Derived::inputScale;
+            gainCircuit.processMonoSample (x);
+            x = integrate<Math> (x, leftChannel);
+            outputFilter.processMonoSample (x);
+            samples[i] = static_cast<Sample> (x * Derived::outputScale);
+        }
+    }
+
+    template <typename Math>
     double integrate (double v, Channel& channel) const noexcept
     {
-        const double t = std::tanh (Derived::inputDrive * v);
+        const double t = Math::tanh (Derived::inputDrive * v);
         channel.state = (t - channel.feedback) * integratorRate + channel.state;
-        channel.feedback = 1.0 - 2.0 / (std::exp (2.0 * feedbackScale * channel.state) + 1.0);
+        channel.feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * channel.state) + 1.0);
         return integratorOutputScale * channel.state;
     }
 
+    /** The same step on both lanes. */
+    template <typename Math>
+    Pair integrate (Pair v, Pair& state, Pair& feedback) const noexcept
+    {
+        const Pair t = Math::tanh (Derived::inputDrive * v);
+        state = (t - feedback) * integratorRate + state;
+        feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * state) + 1.0);
+        return integratorOutputScale * state;
+    }
+
     double integratorRate = integratorRateFor (44100.0f);
+    bool libraryMath = false;
     Channel leftChannel;
     Channel rightChannel;
     HalvorinGain1 gainCircuit;

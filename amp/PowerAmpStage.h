@@ -31,16 +31,26 @@ public:
         circuit.setVolume (value);
     }
 
+    /** Runs the curve's exponentials on the C library instead of InlineMath:
+        the reference the inline forms are measured against. */
+    void setLibraryMath (bool useLibrary) noexcept { libraryMath = useLibrary; }
+
     template <typename Sample>
     void processStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
-        circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (double c) { return self().transferCurve (c); });
+        if (libraryMath)
+            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (InlineMath::Pair c) { return self().template transferCurve<LibraryMath> (c); });
+        else
+            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (InlineMath::Pair c) { return self().template transferCurve<InlineMath> (c); });
     }
 
     template <typename Sample>
     void processMono (Sample* samples, int numSamples) noexcept
     {
-        circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().transferCurve (c); });
+        if (libraryMath)
+            circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<LibraryMath> (c); });
+        else
+            circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<InlineMath> (c); });
     }
 
 protected:
@@ -50,6 +60,7 @@ private:
     const Derived& self() const noexcept { return static_cast<const Derived&> (*this); }
 
     PowerAmpCircuit circuit;
+    bool libraryMath = false;
 };
 
 } // namespace halvorin

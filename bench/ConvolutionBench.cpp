@@ -12,6 +12,8 @@
 #include <memory>
 #include <random>
 #include <sched.h>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -37,6 +39,31 @@ std::vector<double> cabinetLikeResponse (int taps)
 /** The engine runs the mode whose length equals the response: 4096 taps below
     68000 Hz, 8192 from there on. */
 float engineRateFor (int taps) { return taps <= 4096 ? 48000.0f : 96000.0f; }
+
+// Arguments: response taps, host block size. Mono: one microphone channel's worth.
+void BM_IrConvolverMono (benchmark::State& state)
+{
+    const int taps = static_cast<int> (state.range (0));
+    const int block = static_cast<int> (state.range (1));
+    auto convolver = std::make_unique<halvorin::IrConvolver>();
+    convolver->setMode (engineRateFor (taps));
+    const auto response = cabinetLikeResponse (taps);
+    convolver->loadResponses (response.data(), response.data());
+
+    const auto input = halvorin::bench::bassLikeSignal (benchSamples, benchRateHz);
+    std::vector<float> samples (static_cast<size_t> (block));
+    for (auto _ : state)
+    {
+        for (int start = 0; start + block <= benchSamples; start += block)
+        {
+            std::copy_n (input.begin() + start, block, samples.begin());
+            convolver->commit();
+            convolver->processMono (samples.data(), block);
+        }
+        benchmark::DoNotOptimize (samples.data());
+    }
+    halvorin::bench::reportRealTime (state, benchSamples / block * block, benchRateHz);
+}
 
 // Arguments: response taps, host block size. Stereo, as the cabinet runs it.
 void BM_IrConvolverStereo (benchmark::State& state)
@@ -69,24 +96,79 @@ void BM_IrConvolverStereo (benchmark::State& state)
     zero-latency set-up; with maxPartition == block it is one uniform level run in
     the caller's thread, with a larger maxPartition the later levels run in zita's
     worker threads (counted too: the time is the process's CPU time). */
+/** One zita-convolver engine, configured and started for one benchmark case.
+    The framework calls a case's function several times (while it settles the
+    iteration count), so the engine outlives the calls: it is started when its
+    case first runs and stopped, waiting for its worker threads to end, only when
+    the next case needs a different engine or the program ends. Starting and
+    stopping the threaded engine per call crashed now and then in zita's worker
+    teardown. */
+class ZitaEngine
+{
+public:
+    using Key = std::tuple<int, int, bool, uint32_t>; // taps, block, uniform, options
+
+    /** The running engine for this case, or nullptr when zita refused the set-up. */
+    static Convproc* forCase (const Key& key)
+    {
+        static ZitaEngine current;
+        if (current.key != key || current.engine == nullptr)
+        {
+            current.stop();
+            current.start (key);
+        }
+        return current.running ? current.engine.get() : nullptr;
+    }
+
+    ~ZitaEngine() { stop(); }
+
+private:
+    void start (const Key& newKey)
+    {
+        key = newKey;
+        const auto [taps, block, uniform, options] = newKey;
+        const auto response = cabinetLikeResponse (taps);
+        std::vector<float> responseAsFloat (response.begin(), response.begin() + taps);
+        engine = std::make_unique<Convproc>();
+        engine->set_options (options);
+        const auto maxPartition = uniform ? static_cast<uint32_t> (block) : static_cast<uint32_t> (Convproc::MAXPART);
+        running = engine->configure (2, 2, static_cast<uint32_t> (taps), static_cast<uint32_t> (block), static_cast<uint32_t> (block), maxPartition, 0.0f) == 0
+                  && engine->impdata_create (0, 0, 1, responseAsFloat.data(), 0, taps) == 0
+                  && engine->impdata_create (1, 1, 1, responseAsFloat.data(), 0, taps) == 0
+                  && engine->start_process (0, SCHED_OTHER) == 0;
+    }
+
+    void stop()
+    {
+        if (engine == nullptr)
+            return;
+        if (running)
+        {
+            engine->stop_process();
+            while (! engine->check_stop())
+                usleep (1000);
+        }
+        engine->cleanup();
+        engine.reset();
+        running = false;
+    }
+
+    Key key {};
+    std::unique_ptr<Convproc> engine;
+    bool running = false;
+};
+
 void runZita (benchmark::State& state, bool uniform, uint32_t options = 0)
 {
     const int taps = static_cast<int> (state.range (0));
     const int block = static_cast<int> (state.range (1));
-    const auto response = cabinetLikeResponse (taps);
-    std::vector<float> responseAsFloat (response.begin(), response.begin() + taps);
-
-    Convproc zita;
-    zita.set_options (options);
-    const auto maxPartition = uniform ? static_cast<uint32_t> (block) : static_cast<uint32_t> (Convproc::MAXPART);
-    if (zita.configure (2, 2, static_cast<uint32_t> (taps), static_cast<uint32_t> (block), static_cast<uint32_t> (block), maxPartition, 0.0f) != 0
-        || zita.impdata_create (0, 0, 1, responseAsFloat.data(), 0, taps) != 0
-        || zita.impdata_create (1, 1, 1, responseAsFloat.data(), 0, taps) != 0
-        || zita.start_process (0, SCHED_OTHER) != 0)
+    Convproc* engine = ZitaEngine::forCase ({ taps, block, uniform, options });
+    if (engine == nullptr)
     {
         state.SkipWithError ("zita-convolver set-up failed");
         return;
     }
+    Convproc& zita = *engine;
 
     const auto input = halvorin::bench::bassLikeSignal (benchSamples, benchRateHz);
     std::vector<float> left (static_cast<size_t> (block)), right (static_cast<size_t> (block));
@@ -103,8 +185,6 @@ void runZita (benchmark::State& state, bool uniform, uint32_t options = 0)
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
-    zita.stop_process();
-    zita.cleanup();
     halvorin::bench::reportRealTime (state, benchSamples / block * block, benchRateHz);
 }
 
@@ -120,7 +200,7 @@ void convolutionCases (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "taps", "block" });
     for (int taps : { 4096, 8192 })
-        for (int block : { 64, 256 })
+        for (int block : { 64, 128, 256 })
             b->Args ({ taps, block });
     b->MeasureProcessCPUTime();
 }
@@ -196,9 +276,10 @@ void BM_CabinetStereo (benchmark::State& state)
 }
 
 BENCHMARK (BM_IrConvolverStereo)->Apply (convolutionCases);
+BENCHMARK (BM_IrConvolverMono)->Apply (convolutionCases);
 BENCHMARK (BM_ZitaUniformStereo)->Apply (convolutionCases);
 BENCHMARK (BM_ZitaNonUniformStereo)->Apply (convolutionCases);
 BENCHMARK (BM_ZitaUniformTunedStereo)->Apply (convolutionCases);
 BENCHMARK (BM_CabinetUpdate)->ArgName ("rate")->Arg (22050)->Arg (44100)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_CabinetStereo)->ArgNames ({ "rate", "block" })->Args ({ 48000, 256 })->Args ({ 96000, 256 })->MeasureProcessCPUTime();
+BENCHMARK (BM_CabinetStereo)->ArgNames ({ "rate", "block" })->Args ({ 48000, 128 })->Args ({ 48000, 256 })->Args ({ 96000, 256 })->MeasureProcessCPUTime();
 } // namespace

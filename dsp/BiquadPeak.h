@@ -75,6 +75,9 @@ protected:
     float frequencyHz = 1000.0f;
 
 private:
+    // the equaliser's block loop runs resting bands from copies of these
+    friend class HalvorinGeq7Band6;
+
     struct History
     {
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;

@@ -96,27 +96,111 @@ void HalvorinGeq7Band6::updateBand (int parameterIndex)
         bandAt (parameterIndex - 1).update();
 }
 
+bool HalvorinGeq7Band6::anyBandRamping() const noexcept
+{
+    for (int i = 0; i < numBands; ++i)
+        if (bandAt (i).isRamping())
+            return true;
+    return false;
+}
+
+struct HalvorinGeq7Band6::RestingBands
+{
+    // one lane per channel: left, right
+    using Pair = double __attribute__ ((vector_size (16)));
+
+    std::array<double, numBands> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    std::array<Pair, numBands> x1 {}, x2 {}, y1 {}, y2 {};
+
+    explicit RestingBands (HalvorinGeq7Band6& eq) noexcept
+    {
+        for (int i = 0; i < numBands; ++i)
+        {
+            const auto& band = eq.bandAt (i);
+            const auto k = static_cast<size_t> (i);
+            b0[k] = band.current.b0;
+            b1[k] = band.current.b1;
+            b2[k] = band.current.b2;
+            a1[k] = band.current.a1;
+            a2[k] = band.current.a2;
+            x1[k] = Pair { band.leftHistory.x1, band.rightHistory.x1 };
+            x2[k] = Pair { band.leftHistory.x2, band.rightHistory.x2 };
+            y1[k] = Pair { band.leftHistory.y1, band.rightHistory.y1 };
+            y2[k] = Pair { band.leftHistory.y2, band.rightHistory.y2 };
+        }
+    }
+
+    void storeInto (HalvorinGeq7Band6& eq, bool withRight) const noexcept
+    {
+        for (int i = 0; i < numBands; ++i)
+        {
+            auto& band = eq.bandAt (i);
+            const auto k = static_cast<size_t> (i);
+            band.leftHistory = { x1[k][0], x2[k][0], y1[k][0], y2[k][0] };
+            if (withRight)
+                band.rightHistory = { x1[k][1], x2[k][1], y1[k][1], y2[k][1] };
+        }
+    }
+
+    /** Both lanes through the seven bands, as BiquadPeak::filter computes each. */
+    Pair process (Pair x) noexcept
+    {
+        for (size_t k = 0; k < numBands; ++k)
+        {
+            const Pair fromHistory = b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            const Pair y = fromHistory + b0[k] * x;
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            x = y;
+        }
+        return x;
+    }
+};
+
 template <typename Sample>
 void HalvorinGeq7Band6::runStereo (Sample* left, Sample* right, int numSamples) noexcept
 {
     // the bands have no flush of their own and ring down slowly in silence
     const ScopedDenormalFlush noDenormals;
-    crossfade.processStereo (left, right, numSamples, [this] (double& l, double& r) {
-        for (auto& peak : peaks)
-            peak.processStereo (l, r);
-        shelf.processStereo (l, r);
+    if (anyBandRamping())
+    {
+        crossfade.processStereo (left, right, numSamples, [this] (double& l, double& r) {
+            for (auto& peak : peaks)
+                peak.processStereo (l, r);
+            shelf.processStereo (l, r);
+        });
+        return;
+    }
+
+    RestingBands bands (*this);
+    crossfade.processStereo (left, right, numSamples, [&bands] (double& l, double& r) {
+        const auto y = bands.process (RestingBands::Pair { l, r });
+        l = y[0];
+        r = y[1];
     });
+    bands.storeInto (*this, true);
 }
 
 template <typename Sample>
 void HalvorinGeq7Band6::runMono (Sample* samples, int numSamples) noexcept
 {
     const ScopedDenormalFlush noDenormals;
-    crossfade.processMono (samples, numSamples, [this] (double& x) {
-        for (auto& peak : peaks)
-            peak.processMono (x);
-        shelf.processMono (x);
-    });
+    if (anyBandRamping())
+    {
+        crossfade.processMono (samples, numSamples, [this] (double& x) {
+            for (auto& peak : peaks)
+                peak.processMono (x);
+            shelf.processMono (x);
+        });
+        return;
+    }
+
+    // the right lane carries a copy of nothing: the mono path keeps the right histories as they are
+    RestingBands bands (*this);
+    crossfade.processMono (samples, numSamples, [&bands] (double& x) { x = bands.process (RestingBands::Pair { x, 0.0 })[0]; });
+    bands.storeInto (*this, false);
 }
 
 template class FxBlockOperations<HalvorinGeq7Band6>;

@@ -64,6 +64,13 @@ private:
     template <typename Sample>
     void runMono (Sample* samples, int numSamples) noexcept;
 
+    bool anyBandRamping() const noexcept;
+
+    /** The seven bands as structure of arrays, for blocks in which no band ramps:
+        the same arithmetic as the bands' own per-sample path, in the same order,
+        with coefficients fixed for the block and both channels side by side. */
+    struct RestingBands;
+
     OnOffCrossfade crossfade { initialFadeSamples };
     std::array<BiquadPeak, numPeakBands> peaks;
     BiquadHighShelf shelf;

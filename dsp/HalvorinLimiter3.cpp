@@ -69,7 +69,36 @@ void HalvorinLimiter3::clear()
     peaks.fill (0.0);
     position = 0;
     average = 0.0;
-    holdAge = rescanHoldAge;
+    rebuildWindowState();
+}
+
+void HalvorinLimiter3::rebuildWindowState() noexcept
+{
+    const int next = position & ringMask;
+    candidatesFront = 0;
+    candidatesCount = 0;
+    for (int age = windowSamples - 1; age > 0; --age)
+        pushPeakCandidate ((next - age) & ringMask);
+    olderSum = sumOfOlderEnvelope (next);
+}
+
+void HalvorinLimiter3::pushPeakCandidate (int peakPosition) noexcept
+{
+    const double newPeak = peaks[static_cast<size_t> (peakPosition)];
+    while (candidatesCount > 0
+           && peaks[static_cast<size_t> (candidates[static_cast<size_t> ((candidatesFront + candidatesCount - 1) & ringMask)])] <= newPeak)
+        --candidatesCount;
+    candidates[static_cast<size_t> ((candidatesFront + candidatesCount) & ringMask)] = peakPosition;
+    ++candidatesCount;
+}
+
+double HalvorinLimiter3::sumOfOlderEnvelope (int nextPosition) const noexcept
+{
+    // oldest first, the order the running sum is measured against
+    double sum = 0.0;
+    for (int age = windowSamples - 1; age > 0; --age)
+        sum += envelope[static_cast<size_t> ((nextPosition - age) & ringMask)];
+    return sum;
 }
 
 void HalvorinLimiter3::initialise()
@@ -98,6 +127,9 @@ void HalvorinLimiter3::initialise()
 
     const float releaseSamples = releaseSeconds * sampleRateHz; // single precision by design
     releaseCoefficient = std::exp (-1.0 / static_cast<double> (releaseSamples));
+
+    // the window may have changed length: what the next sample reads must match it
+    rebuildWindowState();
 }
 
 void HalvorinLimiter3::update()
@@ -125,43 +157,29 @@ double HalvorinLimiter3::gainForPeak (double peak) noexcept
     // The envelope's next moving average must reach the peak.
     peaks[static_cast<size_t> (position)] = std::max (peak, (peak - lookAheadFactor * average) * overFreshShare);
 
-    // Maximum of the last W peaks, rescanned only when the held one leaves the
-    // window. Among equal maxima the rescan holds the newest: the maximum is the
-    // same either way, and the newest stays longest, so a steady level (silence
-    // included) does not rescan the window on every sample.
-    if (holdAge > w - 1)
+    // Maximum of the last W peaks (the current one and the W - 1 before it).
+    pushPeakCandidate (position);
+    if (((position - candidates[static_cast<size_t> (candidatesFront)]) & ringMask) >= w)
     {
-        double held = peaks[static_cast<size_t> (position)];
-        holdAge = 0;
-        for (int age = 1; age < w; ++age)
-        {
-            const double candidate = peaks[static_cast<size_t> ((position - age) & ringMask)];
-            if (candidate > held)
-            {
-                held = candidate;
-                holdAge = age;
-            }
-        }
+        candidatesFront = (candidatesFront + 1) & ringMask;
+        --candidatesCount;
     }
-    else if (peaks[static_cast<size_t> (position)] >= peaks[static_cast<size_t> ((position - holdAge) & ringMask)])
-    {
-        holdAge = 0;
-    }
-    const double maximum = peaks[static_cast<size_t> ((position - holdAge) & ringMask)];
-    ++holdAge;
+    const double maximum = peaks[static_cast<size_t> (candidates[static_cast<size_t> (candidatesFront)])];
 
-    // The older W - 1 envelope values are summed oldest first and the new one
-    // last: the sum of the old ones does not wait for this sample, which keeps
-    // the chain from one sample's average to the next short.
-    double olderSum = 0.0;
-    for (int age = w - 1; age > 0; --age)
-        olderSum += envelope[static_cast<size_t> ((position - age) & ringMask)];
+    // The older W - 1 envelope values: the previous sample's window less the
+    // value that left it. Once per turn of the ring they are summed afresh,
+    // oldest first, so the running sum stays within a few ulps of that sum.
+    if (position == 0)
+        olderSum = sumOfOlderEnvelope (position);
 
     const double k = maximum > average ? attackCoefficient : releaseCoefficient;
     const double previous = envelope[static_cast<size_t> ((position - 1) & ringMask)];
     const double newest = k * previous + (1.0 - k) * maximum;
     envelope[static_cast<size_t> (position)] = newest;
     average = (olderSum + newest) * overWindowSamples;
+
+    // the next sample's older values: drop the oldest, keep the newest
+    olderSum += newest - envelope[static_cast<size_t> ((position - (w - 1)) & ringMask)];
 
     // 1 / average limited to 1, written so that a silent start cannot divide by zero
     return average > 1.0 ? 1.0 / average : 1.0;

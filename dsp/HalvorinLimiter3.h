@@ -46,11 +46,17 @@ public:
 private:
     static constexpr int ringMask = ringSize - 1;
     static constexpr int initialFadeSamples = 220;
-    static constexpr int rescanHoldAge = 255;
 
     /** Stores the peak of the newest sample pair and returns the gain for the
         sample pair leaving the delay. */
     double gainForPeak (double peak) noexcept;
+
+    /** The window maximum's candidates and the sum of the older envelope values,
+        rebuilt from the ring buffers for the next sample: after clear, and when
+        the window changes length. */
+    void rebuildWindowState() noexcept;
+    void pushPeakCandidate (int peakPosition) noexcept;
+    double sumOfOlderEnvelope (int nextPosition) const noexcept;
 
     friend class FxBlockOperations<HalvorinLimiter3>;
     template <typename Sample>
@@ -65,8 +71,20 @@ private:
     std::array<double, ringSize> envelope {};
     std::array<double, ringSize> peaks {};
     int position = 0;
-    int holdAge = rescanHoldAge;
     int windowSamples = 22;
+
+    // The window maximum: positions of the peaks that can still become the
+    // maximum, oldest first, their values falling. The newest peak removes every
+    // entry it equals or beats; the front leaves when it ages out of the window.
+    // Each peak enters and leaves once, so a sample costs O(1) however the level
+    // moves (a falling level would otherwise rescan the window every sample).
+    std::array<int, ringSize> candidates {};
+    int candidatesFront = 0; // index of the oldest candidate, modulo ringSize
+    int candidatesCount = 0;
+
+    // The sum of the last W - 1 envelope values, carried from sample to sample
+    // and summed afresh whenever the position wraps, so its rounding cannot drift.
+    double olderSum = 0.0;
 
     double ceiling = 1.0;
     double attackCoefficient = 0.0;

@@ -31,8 +31,8 @@ double OversamplingFilter::step (History& h, double x) noexcept
 {
     const auto& b = numeratorHalf;
     const auto& a = denominatorTaps;
-    const auto& xs = h.x;
-    const auto& ys = h.y;
+    const double* xs = h.x.data() + h.position;
+    const double* ys = h.y.data() + h.position;
 
     // symmetric numerator: b0 (x + x[n-14]) + b1 (x[n-1] + x[n-13]) + ... + b7 x[n-7]
     double y = b[0] * (x + xs[13]) + b[1] * (xs[0] + xs[12]) + b[2] * (xs[1] + xs[11])
@@ -44,13 +44,10 @@ double OversamplingFilter::step (History& h, double x) noexcept
 
     y = (y + denormalGuard) - denormalGuard;
 
-    for (std::size_t k = order - 1; k > 0; --k)
-    {
-        h.x[k] = h.x[k - 1];
-        h.y[k] = h.y[k - 1];
-    }
-    h.x[0] = x;
-    h.y[0] = y;
+    h.position = h.position == 0 ? order - 1 : h.position - 1;
+    const auto newest = static_cast<std::size_t> (h.position);
+    h.x[newest] = h.x[newest + order] = x;
+    h.y[newest] = h.y[newest + order] = y;
     return y;
 }
 

@@ -27,10 +27,14 @@ public:
     double processLeft (double x) noexcept { return step (left, x); }
     double processRight (double x) noexcept { return step (right, x); }
 
+    /** The last 14 inputs and outputs, newest first from position: each value is
+        written twice, order apart, so the 14 always lie side by side and a new
+        sample moves the position instead of shifting 28 values. */
     struct History
     {
-        std::array<double, order> x {}; // x[n-1] ... x[n-14]
-        std::array<double, order> y {}; // y[n-1] ... y[n-14]
+        std::array<double, 2 * order> x {}; // x[n-1] ... x[n-14] from position
+        std::array<double, 2 * order> y {}; // y[n-1] ... y[n-14] from position
+        int position = 0;
     };
 
     static const std::array<double, order / 2 + 1>& numerator() noexcept;  // b0 ... b7, b14-k = bk

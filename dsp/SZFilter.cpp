@@ -46,14 +46,15 @@ void SZFilter<Order, Structure, Ramp>::runStereo (Sample* left, Sample* right, i
     // costs at most two control-register writes per block.
     const ScopedDenormalFlush noDenormals;
     auto state = running;
+    PairHistory history (state.left, state.right);
     for (int i = 0; i < numSamples; ++i)
     {
-        double l = left[i];
-        double r = right[i];
-        state.processStereo (l, r);
-        left[i] = static_cast<Sample> (l);
-        right[i] = static_cast<Sample> (r);
+        state.advanceRamp();
+        const Pair y = state.filterPair (history, Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
+        left[i] = static_cast<Sample> (y[0]);
+        right[i] = static_cast<Sample> (y[1]);
     }
+    history.storeInto (state.left, state.right);
     running = state;
 }
 

@@ -122,6 +122,57 @@ private:
 
     using History = std::conditional_t<Structure == FilterStructure::directFormOne, DirectFormOneHistory, TransposedHistory>;
 
+    /** Both channels' histories side by side, for the stereo block loop. */
+    using Pair = double __attribute__ ((vector_size (16)));
+
+    struct DirectFormOnePairHistory
+    {
+        std::array<Pair, Order> x {};
+        std::array<Pair, Order> y {};
+
+        DirectFormOnePairHistory (const DirectFormOneHistory& l, const DirectFormOneHistory& r) noexcept
+        {
+            for (size_t k = 0; k < Order; ++k)
+            {
+                x[k] = Pair { l.x[k], r.x[k] };
+                y[k] = Pair { l.y[k], r.y[k] };
+            }
+        }
+
+        void storeInto (DirectFormOneHistory& l, DirectFormOneHistory& r) const noexcept
+        {
+            for (size_t k = 0; k < Order; ++k)
+            {
+                l.x[k] = x[k][0];
+                r.x[k] = x[k][1];
+                l.y[k] = y[k][0];
+                r.y[k] = y[k][1];
+            }
+        }
+    };
+
+    struct TransposedPairHistory
+    {
+        std::array<Pair, Order> s {};
+
+        TransposedPairHistory (const TransposedHistory& l, const TransposedHistory& r) noexcept
+        {
+            for (size_t k = 0; k < Order; ++k)
+                s[k] = Pair { l.s[k], r.s[k] };
+        }
+
+        void storeInto (TransposedHistory& l, TransposedHistory& r) const noexcept
+        {
+            for (size_t k = 0; k < Order; ++k)
+            {
+                l.s[k] = s[k][0];
+                r.s[k] = s[k][1];
+            }
+        }
+    };
+
+    using PairHistory = std::conditional_t<Structure == FilterStructure::directFormOne, DirectFormOnePairHistory, TransposedPairHistory>;
+
     /** Everything the per-sample path reads and writes. Block loops work on a local
         copy, so the compiler can keep it in registers: host buffers might otherwise
         alias the members. */
@@ -162,14 +213,19 @@ private:
             }
         }
 
-        double filter (History& history, double x) const noexcept
+        double filter (History& history, double x) const noexcept { return filterValue (history, x); }
+
+        /** One step of the filter on one value, or on a pair of them with their
+            histories side by side. */
+        template <typename Value, typename AnyHistory>
+        Value filterValue (AnyHistory& history, Value x) const noexcept
         {
             const auto& a = current.a;
             const auto& b = current.b;
 
             if constexpr (Structure == FilterStructure::directFormOne)
             {
-                double y = b[0] * x;
+                Value y = b[0] * x;
                 for (int k = 1; k <= Order; ++k)
                     y += b[k] * history.x[k - 1];
                 for (int k = 1; k <= Order; ++k)
@@ -191,7 +247,7 @@ private:
             else
             {
                 auto& s = history.s;
-                const double y = b[0] * x + s[0];
+                const Value y = b[0] * x + s[0];
                 for (int k = 1; k < Order; ++k)
                     s[k - 1] = b[k] * x + s[k] - a[k] * y;
                 s[Order - 1] = b[Order] * x - a[Order] * y;
@@ -205,6 +261,10 @@ private:
             leftSample = filter (left, leftSample);
             rightSample = filter (right, rightSample);
         }
+
+        /** filter on both channels at once, left in lane 0, right in lane 1: the
+            same operations in the same order, so each lane is bit for bit filter. */
+        Pair filterPair (PairHistory& history, Pair x) const noexcept { return filterValue (history, x); }
 
         void processMono (double& sample) noexcept
         {

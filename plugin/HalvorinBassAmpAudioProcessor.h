@@ -147,6 +147,15 @@ public:
     int getWorkBufferSamples() const noexcept { return workBufferSamples; }
     bool isUserIrActive() const noexcept { return userIrActive.load (std::memory_order_relaxed); }
 
+    /** Runs the three amp models on the C library's exp, tanh and cbrt instead of
+        their inline forms: the reference those are tested against. Not while processing. */
+    void setAmpLibraryMath (bool useLibrary) noexcept
+    {
+        valveAmp.setLibraryMath (useLibrary);
+        fetAmp.setLibraryMath (useLibrary);
+        driveAmp.setLibraryMath (useLibrary);
+    }
+
     /** The model the parameters ask for: none when ampOn is off, else floor(2 ampType). */
     static AmpModel ampModelFor (float ampOnValue, float ampTypeValue) noexcept;
 

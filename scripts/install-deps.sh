@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     sox sndfile-programs
     dpkg-dev file
+    # benchmark only: the peer LV2 plug-in the whole-plug-in benchmark runs beside ours
+    guitarix-lv2
 )
 
 missing=()

@@ -281,3 +281,65 @@ TYPED_TEST (AmpAssemblies, ExtremeInputStaysFiniteAndDecaysToSilence)
             ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL);
     }
 }
+
+namespace
+{
+/** Largest sample difference, in dB relative to full scale. */
+double worstDifferenceDb (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double worst = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max (worst, std::abs (static_cast<double> (a[i]) - static_cast<double> (b[i])));
+    return worst > 0.0 ? 20.0 * std::log10 (worst) : -400.0;
+}
+
+/** Renders a signal through a fresh amp at the default settings, stereo (the right
+    channel at 0.7 times the left) or mono, on the inline functions or the C library's;
+    the dither's sequence starts from the same seed for both. */
+template <typename Amp>
+std::vector<std::vector<float>> renderAmp (const std::vector<float>& signal, float rateHz, bool stereo, bool libraryMath)
+{
+    auto amp = std::make_unique<Amp>();
+    amp->setLibraryMath (libraryMath);
+    Random15::seedShared (2026u);
+    selectAmp (*amp, rateHz);
+    std::vector<float> left = signal, right = signal;
+    for (auto& x : right)
+        x *= 0.7f;
+    constexpr int block = 128;
+    for (size_t start = 0; start < signal.size(); start += block)
+    {
+        const int n = static_cast<int> (std::min<size_t> (block, signal.size() - start));
+        if (stereo)
+            amp->processStereoBlock (left.data() + start, right.data() + start, n);
+        else
+            amp->processMonoBlock (left.data() + start, n);
+    }
+    return stereo ? std::vector<std::vector<float>> { left, right } : std::vector<std::vector<float>> { left };
+}
+} // namespace
+
+TYPED_TEST (AmpAssemblies, InlineFunctionsStayWithinMinus100DecibelsOfTheLibraryOnes)
+{
+    // the bass phrase as the gate hands it on (x 2), and a sine driven far into
+    // the preamp, the compressor and the power amp; host rate and hiq's twice it
+    const auto phrase = bassLike (24000);
+    std::vector<float> phraseIntoAmp (phrase.size());
+    std::transform (phrase.begin(), phrase.end(), phraseIntoAmp.begin(), [] (float x) { return 2.0f * x; });
+    std::vector<float> drivenSine (12000);
+    for (size_t i = 0; i < drivenSine.size(); ++i)
+        drivenSine[i] = static_cast<float> (8.0 * std::sin (twoPi * 82.4 * static_cast<double> (i) / 48000.0));
+
+    for (const auto* signal : { &phraseIntoAmp, &drivenSine })
+        for (const float rateHz : { 48000.0f, 96000.0f })
+            for (const bool stereo : { true, false })
+            {
+                const auto reference = renderAmp<TypeParam> (*signal, rateHz, stereo, true);
+                const auto fast = renderAmp<TypeParam> (*signal, rateHz, stereo, false);
+                ASSERT_TRUE (allFinite (fast[0]));
+                for (size_t c = 0; c < reference.size(); ++c)
+                    EXPECT_LT (worstDifferenceDb (fast[c], reference[c]), -100.0)
+                        << (signal == &drivenSine ? "driven sine" : "phrase") << " at " << rateHz << " Hz, channel " << c
+                        << (stereo ? " of stereo" : " of mono");
+            }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -355,6 +356,95 @@ namespace
             std::fill (right.begin(), right.end(), 0.0);
         }
         EXPECT_EQ (denormals, 0);
+    }
+
+    /** The seven bands of the equaliser as separate modules in series, each on its
+        own per-sample path: what the equaliser's block loop must reproduce. */
+    struct BandsInSeries
+    {
+        std::array<BiquadPeak, 6> peaks;
+        BiquadHighShelf shelf;
+
+        BandsInSeries (float rateHz, const std::array<float, 7>& positions)
+        {
+            for (int i = 0; i < 7; ++i)
+            {
+                BiquadPeak& band = at (i);
+                band.setSampleRate (rateHz);
+                band.initialise();
+                band.setBandQ (i < 6 ? 1.414f : 0.707f);
+                band.setBandFrequency (i < 6 ? static_cast<float> (bandCentresHz[i]) : 4000.0f);
+                band.setBandGain (positions[static_cast<size_t> (i)]);
+                band.clear();
+                band.update();
+            }
+        }
+
+        BiquadPeak& at (int i) { return i < 6 ? peaks[static_cast<size_t> (i)] : shelf; }
+    };
+
+    TEST (GraphicEqualiser, BlockLoopComputesExactlyWhatTheBandsComputeOneByOne)
+    {
+        // resting bands run in the equaliser's own loop; a band move makes it fall
+        // back to the per-band path while the ramp lasts: both must match the bands
+        // run one by one, bit for bit, stereo and mono
+        constexpr float rateHz = 48000.0f;
+        const std::array<float, 7> positions { 0.313f, 0.299f, 0.435f, 0.393f, 0.543f, 0.5f, 0.9f };
+        for (const bool stereo : { true, false })
+        {
+            HalvorinGeq7Band6 eq;
+            eq.setSampleRate (rateHz);
+            eq.reset();
+            eq.setParameter (0, 1.0f);
+            for (int i = 0; i < 7; ++i)
+                eq.setParameter (i + 1, positions[static_cast<size_t> (i)]);
+            eq.update();
+            BandsInSeries reference (rateHz, positions);
+
+            std::vector<float> left (12000), right (12000);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = static_cast<float> (0.5 * std::sin (0.013 * static_cast<double> (i)) + 0.3 * std::sin (0.41 * static_cast<double> (i)));
+                right[i] = static_cast<float> (0.4 * std::sin (0.029 * static_cast<double> (i)));
+            }
+            auto expectedLeft = left, expectedRight = right;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                if (i == 3000) // a band move while running: 3000 to 5048 ramp
+                {
+                    reference.at (2).setBandGain (0.9f);
+                    reference.at (2).update();
+                }
+                double l = expectedLeft[i], r = expectedRight[i];
+                for (int b = 0; b < 7; ++b)
+                {
+                    if (stereo)
+                        reference.at (b).processStereo (l, r);
+                    else
+                        reference.at (b).processMono (l);
+                }
+                expectedLeft[i] = static_cast<float> (l);
+                expectedRight[i] = static_cast<float> (r);
+            }
+
+            for (size_t start = 0; start < left.size(); start += 200)
+            {
+                if (start == 3000)
+                {
+                    eq.setParameter (3, 0.9f);
+                    eq.updateBand (3);
+                }
+                if (stereo)
+                    eq.processStereoBlock (left.data() + start, right.data() + start, 200);
+                else
+                    eq.processMonoBlock (left.data() + start, 200);
+            }
+            EXPECT_EQ (left, expectedLeft) << (stereo ? "stereo" : "mono");
+            if (stereo)
+            {
+                EXPECT_EQ (right, expectedRight);
+            }
+        }
     }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -249,6 +250,96 @@ namespace
         EXPECT_NE (fading[218], 0.5);
         EXPECT_EQ (fading[219], 0.5) << "dry after the constructor's 220-sample fade";
         EXPECT_FALSE (limiter.isActive());
+    }
+
+    /** The limiter's sample steps written plainly: the window maximum and the
+        envelope's moving average recomputed over the whole window every sample.
+        The module keeps both incrementally; its output must not differ from this
+        beyond float rounding. */
+    class PlainLimiter
+    {
+    public:
+        explicit PlainLimiter (const HalvorinLimiter3& constants)
+            : w (constants.getWindowSamples()), attack (constants.getAttackCoefficient()),
+              release (constants.getReleaseCoefficient()), lookAhead (constants.getLookAheadFactor()),
+              ceiling (constants.getCeiling())
+        {
+        }
+
+        void process (float& l, float& r)
+        {
+            constexpr double offset = static_cast<double> (1e-20f);
+            const auto at = [] (int p) { return static_cast<size_t> (p & 127); };
+            delayL[at (n)] = l + offset;
+            delayR[at (n)] = r + offset;
+            const double p = std::max (std::abs (delayL[at (n)]), std::abs (delayR[at (n)]));
+            peaks[at (n)] = std::max (p, (p - lookAhead * average) / (1.0 - lookAhead));
+            double m = 0.0;
+            for (int age = 0; age < w; ++age)
+                m = std::max (m, peaks[at (n - age)]);
+            const double k = m > average ? attack : release;
+            envelope[at (n)] = k * envelope[at (n - 1)] + (1.0 - k) * m;
+            double sum = 0.0;
+            for (int age = 0; age < w; ++age)
+                sum += envelope[at (n - age)];
+            average = sum / w;
+            const double gain = std::min (1.0, 1.0 / average);
+            l = static_cast<float> (gain * delayL[at (n - w + 1)] * ceiling);
+            r = static_cast<float> (gain * delayR[at (n - w + 1)] * ceiling);
+            ++n;
+        }
+
+    private:
+        int w;
+        double attack, release, lookAhead, ceiling;
+        std::array<double, 128> delayL {}, delayR {}, peaks {}, envelope {};
+        double average = 0.0;
+        int n = 0;
+    };
+
+    TEST (Limiter, IncrementalWindowMaximumAndAverageMatchThePlainSumsWithinFloatRounding)
+    {
+        // bursts far above full scale, falling and rising ramps (the window maximum
+        // leaving every sample), steady levels and silence, at three window lengths
+        std::vector<float> left (30000), right (30000);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const double t = static_cast<double> (i);
+            const double burst = (i / 3000) % 2 == 0 ? 4.0 * std::exp (-t / 900.0 + std::floor (t / 3000.0) * 3000.0 / 900.0) : 0.3;
+            left[i] = static_cast<float> (burst * std::sin (0.05 * t) * (i > 26000 ? 0.0 : 1.0));
+            right[i] = static_cast<float> (0.8 * std::sin (0.003 * t) * std::sin (0.2 * t) * (i > 26000 ? 0.0 : 1.0));
+        }
+        for (const float rateHz : { 44100.0f, 96000.0f, 192000.0f })
+            for (const bool stereo : { true, false })
+            {
+                auto limiter = makeLimiter (rateHz, true);
+                PlainLimiter plain (*limiter);
+                auto l = left, r = right;
+                auto expectedL = left, expectedR = stereo ? right : std::vector<float> (left.size(), 0.0f);
+                for (size_t i = 0; i < l.size(); ++i)
+                    plain.process (expectedL[i], expectedR[i]);
+                for (size_t start = 0; start < l.size(); start += 100)
+                {
+                    if (stereo)
+                        limiter->processStereoBlock (l.data() + start, r.data() + start, 100);
+                    else
+                        limiter->processMonoBlock (l.data() + start, 100);
+                }
+
+                int differing = 0;
+                for (size_t i = 0; i < l.size(); ++i)
+                {
+                    const float oneUlp = std::nextafter (std::abs (expectedL[i]), 2.0f) - std::abs (expectedL[i]);
+                    ASSERT_LE (std::abs (l[i] - expectedL[i]), oneUlp) << i << " at " << rateHz << (stereo ? " stereo" : " mono");
+                    if (stereo)
+                    {
+                        const float oneUlpRight = std::nextafter (std::abs (expectedR[i]), 2.0f) - std::abs (expectedR[i]);
+                        ASSERT_LE (std::abs (r[i] - expectedR[i]), oneUlpRight) << i << " at " << rateHz;
+                    }
+                    differing += l[i] != expectedL[i] ? 1 : 0;
+                }
+                EXPECT_LT (differing, static_cast<int> (l.size()) / 100) << "float rounding, not a different algorithm";
+            }
     }
 
 } // namespace

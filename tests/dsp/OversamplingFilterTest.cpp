@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
+
 using halvorin::OversamplingFilter;
 using halvorin::test::gainDbAt;
 
@@ -53,4 +57,33 @@ TEST (OversamplingFilter, ConstantInputSettlesToOneAndChannelsAreIndependent)
 
     filter.clear();
     EXPECT_EQ (filter.processLeft (0.0), 0.0);
+}
+
+TEST (OversamplingFilter, RunsTheDirectFormDifferenceEquationExactly)
+{
+    // the plain form: shift registers and the sums in the filter's own order;
+    // the filter keeps its histories differently but must compute the same numbers
+    const auto& b = OversamplingFilter::numerator();
+    const auto& a = OversamplingFilter::denominator();
+    std::array<double, 14> xs {}, ys {};
+    constexpr double guard = static_cast<double> (1e-20f);
+
+    OversamplingFilter filter;
+    std::mt19937 random (99);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    for (int n = 0; n < 5000; ++n)
+    {
+        const double x = n < 4000 ? noise (random) : 0.0; // then a decaying tail
+        double y = b[0] * (x + xs[13]) + b[1] * (xs[0] + xs[12]) + b[2] * (xs[1] + xs[11]) + b[3] * (xs[2] + xs[10])
+                   + b[4] * (xs[3] + xs[9]) + b[5] * (xs[4] + xs[8]) + b[6] * (xs[5] + xs[7]) + b[7] * xs[6];
+        for (size_t k = 1; k <= 14; ++k)
+            y -= a[k] * ys[k - 1];
+        y = (y + guard) - guard;
+        std::copy_backward (xs.begin(), xs.end() - 1, xs.end());
+        std::copy_backward (ys.begin(), ys.end() - 1, ys.end());
+        xs[0] = x;
+        ys[0] = y;
+
+        ASSERT_EQ (filter.processLeft (x), y) << n;
+    }
 }
