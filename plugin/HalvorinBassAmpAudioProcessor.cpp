@@ -28,7 +28,7 @@ public:
     }
 
     float getValue() const override { return processor.getParameter (index); }
-    void setValue (float newValue) override { processor.setParameter (index, newValue); }
+    void setValue (float newValue) override { processor.setParameter (index, parameterHostValue (index, newValue)); }
     float getDefaultValue() const override { return parameterTable()[static_cast<size_t> (index)].defaultValue; }
     juce::String getText (float value, int maximumLength) const override
     {
@@ -37,15 +37,18 @@ public:
 
     float getValueForText (const juce::String& text) const override
     {
-        // a text the parameter itself produced reads back as the value that produced it
-        for (int step = 0; step <= 1000; ++step)
-        {
-            const float candidate = static_cast<float> (step) / 1000.0f;
-            if (parameterValueText (index, candidate) == text.toStdString())
-                return candidate;
-        }
-        return juce::jlimit (0.0f, 1.0f, text.getFloatValue());
+        // a text the parameter cannot read leaves the value as it is
+        return parameterValueForText (index, text.toStdString(), getValue()).value_or (getValue());
     }
+
+    // switches and choices show as toggles and menus; continuous values keep the framework's default
+    int getNumSteps() const override
+    {
+        const int steps = parameterStepCount (index);
+        return steps > 0 ? steps : AudioProcessorParameterWithID::getNumSteps();
+    }
+    bool isDiscrete() const override { return parameterStepCount (index) > 0; }
+    bool isBoolean() const override { return parameterTable()[static_cast<size_t> (index)].kind == ParameterKind::switchOnOff; }
 
 private:
     HalvorinBassAmpAudioProcessor& processor;
