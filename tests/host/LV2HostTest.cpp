@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -62,6 +63,81 @@ private:
     Lv2Bundle bundle;
     std::unique_ptr<Lv2Instance> instance;
 };
+
+
+/** The bytes of the framework's base-64 text ("size.chars", its own alphabet, bits
+    low first), as its LV2 wrapper stores the host state. */
+std::string decodeFrameworkBase64 (const std::string& text)
+{
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string bytes (static_cast<size_t> (std::stoul (text.substr (0, dot))), '\0');
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size() && text[i] != '\0'; ++i, bit += 6)
+    {
+        const auto value = alphabet.find (text[i]);
+        if (value == std::string::npos)
+            return {};
+        for (size_t b = 0; b < 6 && (bit + b) / 8 < bytes.size(); ++b)
+            if ((value >> b) & 1u)
+                bytes[(bit + b) / 8] = static_cast<char> (bytes[(bit + b) / 8] | (1 << ((bit + b) % 8)));
+    }
+    return bytes;
+}
+
+/** The text of the parameter's first entry in the saved state: the current slot's first channel. */
+std::string savedValue (Lv2Instance& instance, const std::string& id)
+{
+    Lv2SavedState state;
+    if (! instance.save (state) || state.properties.size() != 1)
+        return {};
+    const auto& stored = state.properties.begin()->second.value;
+    const auto document = decodeFrameworkBase64 (std::string (stored.begin(), stored.end()));
+    const auto key = "property=\"" + id + "\" type=\"number\">";
+    const auto at = document.find (key);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size();
+    return document.substr (start, document.find ('<', start) - start);
+}
+
+struct ScalePoint
+{
+    std::string label;
+    float value;
+};
+
+/** The scale points the bundle's description gives the parameter, as a host reads them. */
+std::vector<ScalePoint> scalePoints (const Lv2Bundle& bundle, const std::string& id)
+{
+    auto* world = bundle.world.get();
+    LilvNode* plugin = lilv_new_uri (world, lv2PluginUri);
+    lilv_world_load_resource (world, plugin);
+    lilv_node_free (plugin);
+
+    LilvNode* parameter = lilv_new_uri (world, (std::string (lv2PluginUri) + ":" + id).c_str());
+    LilvNode* scalePoint = lilv_new_uri (world, LILV_NS_LV2 "scalePoint");
+    LilvNode* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    LilvNode* value = lilv_new_uri (world, LILV_NS_RDF "value");
+    std::vector<ScalePoint> points;
+    LilvNodes* found = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
+    LILV_FOREACH (nodes, i, found)
+    {
+        const LilvNode* point = lilv_nodes_get (found, i);
+        LilvNode* pointLabel = lilv_world_get (world, point, label, nullptr);
+        LilvNode* pointValue = lilv_world_get (world, point, value, nullptr);
+        if (pointLabel != nullptr && pointValue != nullptr)
+            points.push_back ({ lilv_node_as_string (pointLabel), lilv_node_as_float (pointValue) });
+        lilv_node_free (pointLabel);
+        lilv_node_free (pointValue);
+    }
+    lilv_nodes_free (found);
+    for (auto* node : { parameter, scalePoint, label, value })
+        lilv_node_free (node);
+    return points;
+}
 
 std::string runAndCapture (const std::string& command)
 {
@@ -134,6 +210,40 @@ TEST (LV2Host, APatchMessageSetsAParameter)
         {
             ASSERT_EQ (instance.output (0)[i], input.channels[0][start + i]) << start + i;
             ASSERT_EQ (instance.output (1)[i], input.channels[1][start + i]) << start + i;
+        }
+    }
+}
+
+// A host shows the choices as menus of the description's scale points and sends the
+// printed value of the one picked: 0.666667 for "California (4 x 10)", above 2/3.
+TEST (LV2Host, EveryScalePointSelectsThePositionItNames)
+{
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.isFound());
+    Lv2Instance instance (bundle, 48000.0, 64);
+    ASSERT_TRUE (instance.isLoaded());
+    instance.activate();
+    const std::vector<float> silence (64, 0.0f);
+
+    struct Choice { const char* id; std::vector<std::string> names; };
+    const std::vector<std::string> cabinets { "D.I.", "German (1 x 12)", "California (4 x 10)", "Classic USA (8 x 10)" };
+    const std::vector<std::string> microphones { "Dynamic 57", "Dynamic 112", "Dynamic 421", "Dynamic 441", "Condenser", "Ribbon" };
+    const Choice choices[] = {
+        { "inChannel", { "Input L", "Input R", "Sum L + R", "Stereo" } }, { "ampType", { "Valve", "Fet", "Drive" } },
+        { "cabTypeA", cabinets }, { "cabTypeB", cabinets }, { "micTypeA", microphones }, { "micTypeB", microphones },
+    };
+    for (const auto& choice : choices)
+    {
+        const auto points = scalePoints (bundle, choice.id);
+        ASSERT_EQ (points.size(), choice.names.size()) << choice.id;
+        for (const auto& point : points)
+        {
+            const auto position = std::find (choice.names.begin(), choice.names.end(), point.label) - choice.names.begin();
+            ASSERT_LT (static_cast<size_t> (position), choice.names.size()) << choice.id << ": " << point.label;
+            ASSERT_TRUE (instance.queueParameter (choice.id, point.value));
+            instance.run (silence.data(), silence.data(), 64);
+            // the state stores choices by position
+            EXPECT_EQ (savedValue (instance, choice.id), std::to_string (position)) << choice.id << " at " << point.value << " (" << point.label << ")";
         }
     }
 }
