@@ -26,20 +26,28 @@ namespace
 {
 constexpr const char* pluginUri = lv2PluginUri;
 
+/** An instance activated as a host starts it; null when the bundle or the instance did not load. */
+std::unique_ptr<Lv2Instance> startInstance (Lv2Bundle& bundle, double rateHz, int maxBlockSamples)
+{
+    if (! bundle.isFound())
+        return nullptr;
+    auto instance = std::make_unique<Lv2Instance> (bundle, rateHz, maxBlockSamples);
+    if (! instance->isLoaded())
+        return nullptr;
+    instance->activate();
+    return instance;
+}
+
 /** One activated instance that processes whole signals in blocks. */
 class LV2Plugin
 {
 public:
     LV2Plugin (double rateHz, int maxBlockSamples) : bundle (HALVORIN_LV2_BUNDLE)
     {
-        if (! bundle.isFound())
-            return;
-        instance = std::make_unique<Lv2Instance> (bundle, rateHz, maxBlockSamples);
-        if (instance->isLoaded())
-            instance->activate();
+        instance = startInstance (bundle, rateHz, maxBlockSamples);
     }
 
-    bool isLoaded() const { return instance != nullptr && instance->isLoaded(); }
+    bool isLoaded() const { return instance != nullptr; }
     float reportedLatency() const { return instance->reportedLatency(); }
 
     std::vector<std::vector<float>> process (const FloatWav& input, int blockSamples)
@@ -196,10 +204,9 @@ TEST (LV2Host, ReportsNoLatencyAndGivesTheSameSamplesAsTheRenderer)
 TEST (LV2Host, APatchMessageSetsAParameter)
 {
     Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
-    ASSERT_TRUE (bundle.isFound());
-    Lv2Instance instance (bundle, 48000.0, 256);
-    ASSERT_TRUE (instance.isLoaded());
-    instance.activate();
+    auto started = startInstance (bundle, 48000.0, 256);
+    ASSERT_NE (started, nullptr) << "could not load " << HALVORIN_LV2_BUNDLE;
+    auto& instance = *started;
 
     const auto input = hostTestInput (48000);
     ASSERT_TRUE (instance.queueParameter ("bypass", 0.0f));
@@ -219,10 +226,9 @@ TEST (LV2Host, APatchMessageSetsAParameter)
 TEST (LV2Host, EveryScalePointSelectsThePositionItNames)
 {
     Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
-    ASSERT_TRUE (bundle.isFound());
-    Lv2Instance instance (bundle, 48000.0, 64);
-    ASSERT_TRUE (instance.isLoaded());
-    instance.activate();
+    auto started = startInstance (bundle, 48000.0, 64);
+    ASSERT_NE (started, nullptr) << "could not load " << HALVORIN_LV2_BUNDLE;
+    auto& instance = *started;
     const std::vector<float> silence (64, 0.0f);
 
     struct Choice { const char* id; std::vector<std::string> names; };
