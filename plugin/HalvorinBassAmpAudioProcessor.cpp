@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace halvorin
@@ -82,7 +83,15 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
 
 HalvorinBassAmpAudioProcessor::~HalvorinBassAmpAudioProcessor()
 {
-    stopTimer();
+    {
+        // A host may free the plug-in from its own thread while the message thread (the
+        // LV2 wrapper runs one of its own) is inside timerCallback, which stopTimer does
+        // not wait for: the lock holds that thread between two messages meanwhile.
+        std::optional<juce::MessageManagerLock> messageThreadBetweenMessages;
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            messageThreadBetweenMessages.emplace();
+        stopTimer();
+    }
     releaseResources();
 }
 

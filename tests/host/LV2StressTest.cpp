@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -38,7 +40,7 @@ enum class Operation { instantiate, activate, deactivate, run, setParameters, to
 class Stress
 {
 public:
-    Stress() : bundle (HALVORIN_LV2_BUNDLE) {}
+    explicit Stress (unsigned seed) : bundle (HALVORIN_LV2_BUNDLE), random (seed) {}
 
     bool bundleFound() const { return bundle.isFound(); }
 
@@ -234,7 +236,7 @@ private:
     }
 
     Lv2Bundle bundle;
-    std::mt19937 random { 13 }; // fixed: a failure replays exactly
+    std::mt19937 random;
     std::vector<std::unique_ptr<Lv2Instance>> instances;
     std::vector<Lv2SavedState> session;
     std::ostringstream log;
@@ -246,15 +248,48 @@ private:
 
 TEST (LV2Stress, InstancesSurviveLifeCycleStateAndParameterCallsInRandomOrder)
 {
-    // bounded: a few seconds in a release build, well under a minute under a sanitizer
-    constexpr int operations = 400;
-    Stress stress;
+    // Fixed and bounded: a failure replays exactly, and the run takes a few seconds.
+    // A longer soak: HALVORIN_STRESS_SEED=n HALVORIN_STRESS_OPERATIONS=m.
+    auto setting = [] (const char* name, unsigned fallback) {
+        const char* text = std::getenv (name);
+        return text != nullptr ? static_cast<unsigned> (std::strtoul (text, nullptr, 10)) : fallback;
+    };
+    const unsigned seed = setting ("HALVORIN_STRESS_SEED", 13);
+    const auto operations = static_cast<int> (setting ("HALVORIN_STRESS_OPERATIONS", 400));
+    Stress stress (seed);
     ASSERT_TRUE (stress.bundleFound()) << "could not load " << HALVORIN_LV2_BUNDLE;
     for (int i = 0; i < operations; ++i)
     {
         std::string failure;
-        ASSERT_TRUE (stress.step (i, failure)) << failure << "\nafter:\n" << stress.history();
+        ASSERT_TRUE (stress.step (i, failure)) << "seed " << seed << ": " << failure << "\nafter:\n" << stress.history();
     }
-    EXPECT_GT (stress.instancesMade(), 10);
-    EXPECT_GT (stress.framesRun(), 100000);
+    // the mix of operations did reach the plug-in
+    EXPECT_GT (stress.instancesMade(), operations / 40);
+    EXPECT_GT (stress.framesRun(), 100L * operations);
+}
+
+// After a cabinet change the plug-in's own message thread rebuilds the responses at its
+// next timer tick; a host may free the instance from its thread at that very moment.
+TEST (LV2Stress, AnInstanceFreedWhileItsMessageThreadRebuildsTheCabinetDoesNotCrash)
+{
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.isFound()) << "could not load " << HALVORIN_LV2_BUNDLE;
+    std::mt19937 random (29);
+    const std::vector<float> silence (64, 0.0f);
+    for (int i = 0; i < 100; ++i)
+    {
+        auto instance = std::make_unique<Lv2Instance> (bundle, 96000.0, 64);
+        ASSERT_TRUE (instance->isLoaded());
+        instance->activate();
+        // the longest rebuild: both channels, stereo, at a high rate
+        instance->queueParameter ("cabIrType", 1.0f);
+        instance->queueParameter ("cabTypeA", i % 2 == 0 ? 1.0f : 1.0f / 3.0f);
+        instance->queueParameter ("cabTypeB", i % 2 == 0 ? 1.0f / 3.0f : 1.0f);
+        instance->queueParameter ("micTypeA", i % 3 == 0 ? 1.0f : 0.6f);
+        instance->queueParameter ("micTypeB", i % 3 == 0 ? 0.6f : 1.0f);
+        instance->run (silence.data(), silence.data(), 64);
+        // anywhere within the 50 ms timer period, so that some frees meet the rebuild
+        std::this_thread::sleep_for (std::chrono::microseconds (std::uniform_int_distribution<int> (0, 50000) (random)));
+        instance.reset();
+    }
 }
