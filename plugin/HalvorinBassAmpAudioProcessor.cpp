@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace halvorin
@@ -29,7 +30,7 @@ public:
     }
 
     float getValue() const override { return processor.getParameter (index); }
-    void setValue (float newValue) override { processor.setParameter (index, newValue); }
+    void setValue (float newValue) override { processor.setParameter (index, parameterHostValue (index, newValue)); }
     float getDefaultValue() const override { return parameterTable()[static_cast<size_t> (index)].defaultValue; }
     juce::String getText (float value, int maximumLength) const override
     {
@@ -38,15 +39,18 @@ public:
 
     float getValueForText (const juce::String& text) const override
     {
-        // a text the parameter itself produced reads back as the value that produced it
-        for (int step = 0; step <= 1000; ++step)
-        {
-            const float candidate = static_cast<float> (step) / 1000.0f;
-            if (parameterValueText (index, candidate) == text.toStdString())
-                return candidate;
-        }
-        return juce::jlimit (0.0f, 1.0f, text.getFloatValue());
+        // a text the parameter cannot read leaves the value as it is
+        return parameterValueForText (index, text.toStdString(), getValue()).value_or (getValue());
     }
+
+    // switches and choices show as toggles and menus; continuous values keep the framework's default
+    int getNumSteps() const override
+    {
+        const int steps = parameterStepCount (index);
+        return steps > 0 ? steps : AudioProcessorParameterWithID::getNumSteps();
+    }
+    bool isDiscrete() const override { return parameterStepCount (index) > 0; }
+    bool isBoolean() const override { return parameterTable()[static_cast<size_t> (index)].kind == ParameterKind::switchOnOff; }
 
 private:
     HalvorinBassAmpAudioProcessor& processor;
@@ -82,7 +86,15 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
 
 HalvorinBassAmpAudioProcessor::~HalvorinBassAmpAudioProcessor()
 {
-    stopTimer();
+    {
+        // A host may free the plug-in from its own thread while the message thread (the
+        // LV2 wrapper runs one of its own) is inside timerCallback, which stopTimer does
+        // not wait for: the lock holds that thread between two messages meanwhile.
+        std::optional<juce::MessageManagerLock> messageThreadBetweenMessages;
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            messageThreadBetweenMessages.emplace();
+        stopTimer();
+    }
     releaseResources();
 }
 

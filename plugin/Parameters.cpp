@@ -1,5 +1,8 @@
 #include "Parameters.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -201,6 +204,328 @@ std::string parameterValueText (int index, float v)
         case micRatio: return percentPair ("A: ", "B: ", v);
         case dryWet: return percentPair ("Dry: ", "Wet: ", v);
         default: return onOff (v);
+    }
+}
+
+int parameterStepCount (int index) noexcept
+{
+    if (! isValidParameterIndex (index))
+        return 0;
+    const auto& info = table[static_cast<size_t> (index)];
+    switch (info.kind)
+    {
+        case ParameterKind::switchOnOff: return 2;
+        case ParameterKind::choiceCeil: return info.choiceDivisions + 1;
+        case ParameterKind::choiceFloor2: return 3;
+        case ParameterKind::continuous: break;
+    }
+    return 0;
+}
+
+float parameterHostValue (int index, float value) noexcept
+{
+    // six printed digits miss a step by at most 5e-7; anything farther is a value of its own
+    constexpr float snapDistance = 1.0e-5f;
+    const int steps = parameterStepCount (index);
+    if (steps < 2)
+        return value;
+    const auto last = static_cast<float> (steps - 1);
+    const float step = std::round (value * last);
+    // NaN and infinities fail the comparison and pass unchanged; a value just above 0
+    // stays, as every host writes the first step as exactly 0 and the reading rules
+    // give anything above it the second position
+    if (step >= 1.0f && std::fabs (value - step / last) <= snapDistance)
+        return step / last;
+    return value;
+}
+
+namespace
+{
+std::string trimmed (const std::string& text)
+{
+    const auto first = text.find_first_not_of (" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr (first, text.find_last_not_of (" \t\r\n") - first + 1);
+}
+
+std::string lowerCase (std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+    return text;
+}
+
+/** Letters and digits in lower case: "D.I." meets "di", "Sum L + R" meets "sum l+r". */
+std::string nameKey (const std::string& text)
+{
+    std::string key;
+    for (const auto c : text)
+        if (std::isalnum (static_cast<unsigned char> (c)))
+            key += static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+    return key;
+}
+
+struct Unit
+{
+    const char* name; // lower case
+    double factor;    // to the display unit
+};
+
+const Unit decibels[] = { { "db", 1.0 } };
+const Unit milliseconds[] = { { "ms", 1.0 }, { "s", 1000.0 } };
+const Unit hertz[] = { { "hz", 1.0 }, { "khz", 1000.0 }, { "k", 1000.0 } };
+const Unit percent[] = { { "%", 1.0 } };
+const Unit noUnit[] = { { "", 1.0 } };
+
+/** A finite number in the display unit: the number, then nothing or one of the units
+    (in any case). The reading does not depend on the C locale. */
+template <size_t N>
+std::optional<double> readNumber (const std::string& text, const Unit (&units)[N])
+{
+    const auto t = trimmed (text);
+    const char* begin = t.data();
+    const char* const end = t.data() + t.size();
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-') // from_chars takes no plus sign
+        ++begin;
+    double number = 0.0;
+    const auto [rest, error] = std::from_chars (begin, end, number);
+    if (error != std::errc() || ! std::isfinite (number))
+        return std::nullopt;
+    const auto unit = lowerCase (trimmed (std::string (rest, end)));
+    if (unit.empty())
+        return number;
+    for (const auto& u : units)
+        if (unit == u.name)
+            return number * u.factor;
+    return std::nullopt;
+}
+
+float clampedToRange (double value) { return static_cast<float> (std::clamp (value, 0.0, 1.0)); }
+
+/** The value whose display (display = scale v + offset) is the number typed. */
+template <size_t N>
+std::optional<float> linearValue (const std::string& text, const Unit (&units)[N], double scale, double offset)
+{
+    const auto shown = readNumber (text, units);
+    if (! shown)
+        return std::nullopt;
+    return clampedToRange ((*shown - offset) / scale);
+}
+
+/** Whole-number texts truncate, and the float nearest an exact number may print one
+    below it: step a few floats towards `direction` until the text shows the number. */
+template <typename Shown>
+float nudgedUntilShown (float value, double wanted, float direction, Shown shown)
+{
+    const double target = std::trunc (wanted);
+    for (int step = 0; step < 16 && value > 0.0f && value < 1.0f && std::trunc (shown (value)) < target; ++step)
+        value = std::nextafter (value, direction);
+    return value;
+}
+
+std::optional<float> wholeValue (const std::string& text, float scale, float offset)
+{
+    const auto shown = readNumber (text, hertz);
+    if (! shown)
+        return std::nullopt;
+    const float value = clampedToRange ((*shown - offset) / scale);
+    return nudgedUntilShown (value, *shown, 2.0f, [=] (float v) { return scale * v + offset; });
+}
+
+std::optional<float> gateThresholdValue (const std::string& text)
+{
+    // "inf" is how the closed gate's minus infinity reads
+    auto key = lowerCase (trimmed (text));
+    if (key.size() > 2 && key.compare (key.size() - 2, 2, "db") == 0)
+        key = trimmed (key.substr (0, key.size() - 2));
+    if (key == "inf" || key == "-inf")
+        return 0.0f;
+    const auto decibel = readNumber (text, decibels);
+    if (! decibel)
+        return std::nullopt;
+    // the display is 20 log10 (v^3)
+    return clampedToRange (std::pow (10.0, *decibel / 60.0));
+}
+
+struct PercentPair
+{
+    std::optional<double> first, second; // first shows 100 (1 - v) or the cap; second 100 v or the edge
+};
+
+/** "First: x%, Second: y%", either part alone, or a plain number for the second part. */
+std::optional<PercentPair> readPercentPair (const std::string& text, const char* firstLabel, const char* secondLabel)
+{
+    PercentPair pair;
+    const bool labelled = text.find (':') != std::string::npos;
+    size_t start = 0;
+    for (;;)
+    {
+        const auto comma = text.find (',', start);
+        const auto part = text.substr (start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto colon = part.find (':');
+        if (! labelled)
+        {
+            if (comma != std::string::npos)
+                return std::nullopt;
+            pair.second = readNumber (part, percent);
+        }
+        else
+        {
+            if (colon == std::string::npos)
+                return std::nullopt;
+            const auto label = nameKey (part.substr (0, colon));
+            const auto number = readNumber (part.substr (colon + 1), percent);
+            if (! number)
+                return std::nullopt;
+            if (label == firstLabel)
+                pair.first = number;
+            else if (label == secondLabel)
+                pair.second = number;
+            else
+                return std::nullopt;
+        }
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (! pair.first && ! pair.second)
+        return std::nullopt;
+    return pair;
+}
+
+/** Balance texts: the first part shows whole(100 (1 - v)), the second whole(100 v). */
+std::optional<float> balanceValue (const std::string& text, const char* firstLabel, const char* secondLabel)
+{
+    const auto pair = readPercentPair (text, firstLabel, secondLabel);
+    if (! pair)
+        return std::nullopt;
+    if (pair->second)
+    {
+        // both parts truncated and summing to 99: the value lies between two whole percents
+        const bool between = pair->first && *pair->first + *pair->second == 99.0;
+        const double percentOfValue = *pair->second + (between ? 0.5 : 0.0);
+        return nudgedUntilShown (clampedToRange (percentOfValue / 100.0), percentOfValue, 2.0f,
+                                 [] (float v) { return 100.0f * v; });
+    }
+    return nudgedUntilShown (clampedToRange (1.0 - *pair->first / 100.0), *pair->first, -1.0f,
+                             [] (float v) { return 100.0f * (1.0f - v); });
+}
+
+/** The axis text shows the edge share e = whole(100 |2v - 1|) and the cap 100 - e, the
+    same on both sides of the centre: the side of the current value is kept. */
+std::optional<float> axisValue (const std::string& text, float currentValue)
+{
+    const auto pair = readPercentPair (text, "cap", "edge");
+    if (! pair)
+        return std::nullopt;
+    double edge = pair->second ? *pair->second : 100.0 - *pair->first;
+    // the whole text of a value: the edge lies somewhere in the percent it shows
+    if (pair->first && pair->second && *pair->first + *pair->second == 100.0 && edge > 0.0 && edge < 100.0)
+        edge += 0.5;
+    const bool upper = currentValue >= 0.5f;
+    const double offset = std::clamp (edge, 0.0, 100.0) / 200.0;
+    const float value = clampedToRange (upper ? 0.5 + offset : 0.5 - offset);
+    return nudgedUntilShown (value, edge, upper ? 2.0f : -1.0f,
+                             [] (float v) { return 100.0f * std::fabs (2.0f * v - 1.0f); });
+}
+
+struct Names
+{
+    const char* const* texts;
+    int count;
+};
+
+template <size_t N>
+Names namesOf (const char* const (&texts)[N])
+{
+    return { texts, static_cast<int> (N) };
+}
+
+const char* const offOnTexts[] = { "Off", "On" };
+const char* const cabinetModeTexts[] = { "Mono", "Stereo" };
+const char* const angleTexts[] = { "Straight", "Angled" };
+
+Names stepNames (int index)
+{
+    switch (index)
+    {
+        case inChannel: return namesOf (inputModeTexts);
+        case ampType: return namesOf (ampTypeTexts);
+        case cabTypeA:
+        case cabTypeB: return namesOf (cabinetTexts);
+        case micTypeA:
+        case micTypeB: return namesOf (microphoneTexts);
+        case cabIrType: return namesOf (cabinetModeTexts);
+        case micAngleA:
+        case micAngleB: return namesOf (angleTexts);
+        default: return namesOf (offOnTexts);
+    }
+}
+
+/** A step by its name in any case, spacing and punctuation, or by the start of a name
+    that no other step shares ("classic" for "Classic USA (8 x 10)"). */
+std::optional<int> stepForName (const std::string& text, Names names)
+{
+    const auto key = nameKey (text);
+    if (key.empty())
+        return std::nullopt;
+    std::optional<int> prefixMatch;
+    int prefixMatches = 0;
+    for (int k = 0; k < names.count; ++k)
+    {
+        const auto name = nameKey (names.texts[k]);
+        if (name == key)
+            return k;
+        if (name.compare (0, key.size(), key) == 0)
+        {
+            prefixMatch = k;
+            ++prefixMatches;
+        }
+    }
+    return prefixMatches == 1 ? prefixMatch : std::nullopt;
+}
+} // namespace
+
+std::optional<float> parameterValueForText (int index, const std::string& text, float currentValue)
+{
+    if (! isValidParameterIndex (index))
+        return std::nullopt;
+
+    const auto& info = table[static_cast<size_t> (index)];
+    if (info.kind != ParameterKind::continuous)
+    {
+        const int last = parameterStepCount (index) - 1;
+        if (const auto step = stepForName (text, stepNames (index)))
+            return static_cast<float> (*step) / static_cast<float> (last);
+        // a switch also takes a number, read as the processor reads it: on above 0
+        if (info.kind == ParameterKind::switchOnOff)
+            if (const auto number = readNumber (text, noUnit))
+                return *number > 0.0 ? 1.0f : 0.0f;
+        return std::nullopt;
+    }
+
+    if (index >= geqLevel62 && index <= geqLevel4K) // the equaliser bands
+        return linearValue (text, decibels, 30.0, -15.0);
+    switch (index)
+    {
+        case gateThr: return gateThresholdValue (text);
+        case gateAtt: return linearValue (text, milliseconds, 99.0, 1.0);
+        case gateDec: return linearValue (text, milliseconds, 999.0, 1.0);
+        case ampLow:
+        case ampMidLow:
+        case ampMidHigh:
+        case ampHigh: return linearValue (text, decibels, 20.0, -10.0);
+        case ampMidLowFreq: return wholeValue (text, 900.0f, 100.0f);
+        case ampMidHighFreq: return wholeValue (text, 4500.0f, 500.0f);
+        case micAxisA:
+        case micAxisB: return axisValue (text, currentValue);
+        case micPanA:
+        case micPanB: return balanceValue (text, "l", "r");
+        case micRatio: return balanceValue (text, "a", "b");
+        case dryWet: return balanceValue (text, "dry", "wet");
+        // the 0-10 knobs; the preamp gain shows its name, yet reads a number on the same scale
+        default: return linearValue (text, noUnit, 10.0, 0.0);
     }
 }
 

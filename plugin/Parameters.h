@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace halvorin
@@ -82,5 +83,22 @@ std::string formatTwoDecimals (float value);
 
 /** At most six significant digits in the shortest general notation. */
 std::string formatGeneral (double value);
+
+/** The steps a host shows: 2 for a switch, one per position for a choice, 0 for a
+    continuous value. A stepped parameter's steps are the values k / (steps - 1), the
+    same values the editor and the patch reader write. */
+int parameterStepCount (int index) noexcept;
+
+/** A value a host hands to a stepped parameter that lies within rounding of a step
+    (a host that printed the step with six digits: 0.666667) becomes the step itself;
+    every other value, and one just above 0, passes as it is. */
+float parameterHostValue (int index, float value) noexcept;
+
+/** The value a typed text asks for, within 0..1: one of the parameter's own texts, a
+    plain number in its display unit with or without the unit ("5", "-20 dB",
+    "4.2 kHz", "Wet: 30%"), or a choice name in any case. Nothing when the text cannot
+    be read. The current value picks the side of the microphone axis, whose text is
+    the same on both sides of the centre. */
+std::optional<float> parameterValueForText (int index, const std::string& text, float currentValue);
 
 } // namespace halvorin

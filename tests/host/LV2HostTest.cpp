@@ -1,21 +1,14 @@
-// Loads the built LV2 bundle through lilv, the reference LV2 host library, in a
-// small host of our own: the framework's LV2 wrapper needs urid map and unmap,
-// options and a bounded block length, which lilv's own tools do not give it.
+// Loads the built LV2 bundle through lilv in a small host of our own and checks what
+// a host sees of it: description, latency, audio.
 
 #include "HostTestSupport.h"
-
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
-#include <lv2/parameters/parameters.h>
-#include <lv2/urid/urid.h>
+#include "LV2TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,95 +24,31 @@ constexpr float ditherTolerance = 1e-6f;
 
 namespace
 {
-constexpr const char* pluginUri = "https://tarsel.example.com/plugins/halvorinbassamp";
+constexpr const char* pluginUri = lv2PluginUri;
 
-/** urid map and unmap over one table, as a host keeps them for its whole life. */
-class UridTable
+/** An instance activated as a host starts it; null when the bundle or the instance did not load. */
+std::unique_ptr<Lv2Instance> startInstance (Lv2Bundle& bundle, double rateHz, int maxBlockSamples)
 {
-public:
-    LV2_URID map (const char* uri)
-    {
-        auto [it, inserted] = ids.emplace (uri, static_cast<LV2_URID> (ids.size() + 1));
-        if (inserted)
-            uris.push_back (it->first);
-        return it->second;
-    }
+    if (! bundle.isFound())
+        return nullptr;
+    auto instance = std::make_unique<Lv2Instance> (bundle, rateHz, maxBlockSamples);
+    if (! instance->isLoaded())
+        return nullptr;
+    instance->activate();
+    return instance;
+}
 
-    const char* unmap (LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
-
-    LV2_URID_Map mapFeatureData { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridTable*> (h)->map (uri); } };
-    LV2_URID_Unmap unmapFeatureData { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridTable*> (h)->unmap (id); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> uris;
-};
-
-struct LilvWorldDeleter { void operator() (LilvWorld* w) const { lilv_world_free (w); } };
-
+/** One activated instance that processes whole signals in blocks. */
 class LV2Plugin
 {
 public:
-    LV2Plugin (double rateHz, int maxBlockSamples) : rate (static_cast<float> (rateHz)), maxBlock (maxBlockSamples)
+    LV2Plugin (double rateHz, int maxBlockSamples) : bundle (HALVORIN_LV2_BUNDLE)
     {
-        world.reset (lilv_world_new());
-        LilvNode* bundle = lilv_new_file_uri (world.get(), nullptr, HALVORIN_LV2_BUNDLE "/");
-        lilv_world_load_bundle (world.get(), bundle);
-        lilv_node_free (bundle);
-
-        LilvNode* uri = lilv_new_uri (world.get(), pluginUri);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri);
-        lilv_node_free (uri);
-        if (plugin == nullptr)
-            return;
-
-        const LV2_URID intType = urids.map (LV2_ATOM__Int);
-        const LV2_URID floatType = urids.map (LV2_ATOM__Float);
-        options = { {
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int), intType, &maxBlock },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int), intType, &minBlock },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rate },
-            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-        } };
-        features = { {
-            { LV2_URID__map, &urids.mapFeatureData },
-            { LV2_URID__unmap, &urids.unmapFeatureData },
-            { LV2_OPTIONS__options, options.data() },
-            { LV2_BUF_SIZE__boundedBlockLength, nullptr },
-        } };
-        featureList = { &features[0], &features[1], &features[2], &features[3], nullptr };
-
-        instance = lilv_plugin_instantiate (plugin, rateHz, featureList.data());
-        if (instance == nullptr)
-            return;
-
-        audioIn.assign (2, std::vector<float> (static_cast<size_t> (maxBlock)));
-        audioOut.assign (2, std::vector<float> (static_cast<size_t> (maxBlock)));
-        atomIn.resize (1024);
-        atomOut.resize (65536);
-        connect ("audio_in_1", audioIn[0].data());
-        connect ("audio_in_2", audioIn[1].data());
-        connect ("audio_out_1", audioOut[0].data());
-        connect ("audio_out_2", audioOut[1].data());
-        connect ("in", atomIn.data());
-        connect ("out", atomOut.data());
-        connect ("latency", &latency);
-        connect ("freeWheeling", &freeWheeling);
-        connect ("enabled", &enabled);
-        lilv_instance_activate (instance);
-    }
-
-    ~LV2Plugin()
-    {
-        if (instance != nullptr)
-        {
-            lilv_instance_deactivate (instance);
-            lilv_instance_free (instance);
-        }
+        instance = startInstance (bundle, rateHz, maxBlockSamples);
     }
 
     bool isLoaded() const { return instance != nullptr; }
-    float reportedLatency() const { return latency; }
+    float reportedLatency() const { return instance->reportedLatency(); }
 
     std::vector<std::vector<float>> process (const FloatWav& input, int blockSamples)
     {
@@ -128,53 +57,95 @@ public:
         for (size_t start = 0; start < frames; start += static_cast<size_t> (blockSamples))
         {
             const auto n = std::min (static_cast<size_t> (blockSamples), frames - start);
+            instance->run (input.channels[0].data() + start, input.channels[1].data() + start, static_cast<int> (n));
             for (size_t c = 0; c < 2; ++c)
-                std::copy (input.channels[c].begin() + static_cast<long> (start), input.channels[c].begin() + static_cast<long> (start + n), audioIn[c].begin());
-            prepareAtomPorts();
-            lilv_instance_run (instance, static_cast<uint32_t> (n));
-            for (size_t c = 0; c < 2; ++c)
-                std::copy (audioOut[c].begin(), audioOut[c].begin() + static_cast<long> (n), output[c].begin() + static_cast<long> (start));
+            {
+                const auto& out = instance->output (static_cast<int> (c));
+                std::copy (out.begin(), out.begin() + static_cast<long> (n), output[c].begin() + static_cast<long> (start));
+            }
         }
         return output;
     }
 
 private:
-    void connect (const char* symbol, void* data)
-    {
-        LilvNode* node = lilv_new_string (world.get(), symbol);
-        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, node);
-        lilv_node_free (node);
-        if (port != nullptr)
-            lilv_instance_connect_port (instance, lilv_port_get_index (plugin, port), data);
-    }
-
-    void prepareAtomPorts()
-    {
-        // an empty input sequence, and an output sequence with its whole capacity free
-        auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
-        in->atom.type = urids.map (LV2_ATOM__Sequence);
-        in->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        in->body.unit = 0;
-        in->body.pad = 0;
-        auto* out = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
-        out->atom.type = urids.map (LV2_ATOM__Chunk);
-        out->atom.size = static_cast<uint32_t> (atomOut.size() - sizeof (LV2_Atom));
-    }
-
-    UridTable urids;
-    float rate;
-    int maxBlock;
-    int minBlock = 1;
-    std::array<LV2_Options_Option, 4> options {};
-    std::array<LV2_Feature, 4> features {};
-    std::array<const LV2_Feature*, 5> featureList {};
-    std::unique_ptr<LilvWorld, LilvWorldDeleter> world;
-    const LilvPlugin* plugin = nullptr;
-    LilvInstance* instance = nullptr;
-    std::vector<std::vector<float>> audioIn, audioOut;
-    std::vector<uint64_t> atomIn, atomOut; // 64-bit words keep atoms aligned
-    float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
+    Lv2Bundle bundle;
+    std::unique_ptr<Lv2Instance> instance;
 };
+
+
+/** The bytes of the framework's base-64 text ("size.chars", its own alphabet, bits
+    low first), as its LV2 wrapper stores the host state. */
+std::string decodeFrameworkBase64 (const std::string& text)
+{
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string bytes (static_cast<size_t> (std::stoul (text.substr (0, dot))), '\0');
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size() && text[i] != '\0'; ++i, bit += 6)
+    {
+        const auto value = alphabet.find (text[i]);
+        if (value == std::string::npos)
+            return {};
+        for (size_t b = 0; b < 6 && (bit + b) / 8 < bytes.size(); ++b)
+            if ((value >> b) & 1u)
+                bytes[(bit + b) / 8] = static_cast<char> (bytes[(bit + b) / 8] | (1 << ((bit + b) % 8)));
+    }
+    return bytes;
+}
+
+/** The text of the parameter's first entry in the saved state: the current slot's first channel. */
+std::string savedValue (Lv2Instance& instance, const std::string& id)
+{
+    Lv2SavedState state;
+    if (! instance.save (state) || state.properties.size() != 1)
+        return {};
+    const auto& stored = state.properties.begin()->second.value;
+    const auto document = decodeFrameworkBase64 (std::string (stored.begin(), stored.end()));
+    const auto key = "property=\"" + id + "\" type=\"number\">";
+    const auto at = document.find (key);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size();
+    return document.substr (start, document.find ('<', start) - start);
+}
+
+struct ScalePoint
+{
+    std::string label;
+    float value;
+};
+
+/** The scale points the bundle's description gives the parameter, as a host reads them. */
+std::vector<ScalePoint> scalePoints (const Lv2Bundle& bundle, const std::string& id)
+{
+    auto* world = bundle.world.get();
+    LilvNode* plugin = lilv_new_uri (world, lv2PluginUri);
+    lilv_world_load_resource (world, plugin);
+    lilv_node_free (plugin);
+
+    LilvNode* parameter = lilv_new_uri (world, (std::string (lv2PluginUri) + ":" + id).c_str());
+    LilvNode* scalePoint = lilv_new_uri (world, LILV_NS_LV2 "scalePoint");
+    LilvNode* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    LilvNode* value = lilv_new_uri (world, LILV_NS_RDF "value");
+    std::vector<ScalePoint> points;
+    LilvNodes* found = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
+    LILV_FOREACH (nodes, i, found)
+    {
+        const LilvNode* point = lilv_nodes_get (found, i);
+        LilvNode* pointLabel = lilv_world_get (world, point, label, nullptr);
+        LilvNode* pointValue = lilv_world_get (world, point, value, nullptr);
+        if (pointLabel != nullptr && pointValue != nullptr)
+            points.push_back ({ lilv_node_as_string (pointLabel), lilv_node_as_float (pointValue) });
+        lilv_node_free (pointLabel);
+        lilv_node_free (pointValue);
+    }
+    lilv_nodes_free (found);
+    for (auto* node : { parameter, scalePoint, label, value })
+        lilv_node_free (node);
+    return points;
+}
 
 std::string runAndCapture (const std::string& command)
 {
@@ -226,4 +197,59 @@ TEST (LV2Host, ReportsNoLatencyAndGivesTheSameSamplesAsTheRenderer)
     std::remove (in.c_str());
     std::remove (out.c_str());
     std::remove (folder);
+}
+
+// The stress test below sends its parameters the same way; here one of them must
+// demonstrably arrive: switched off, the plug-in passes its input bit for bit.
+TEST (LV2Host, APatchMessageSetsAParameter)
+{
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    auto started = startInstance (bundle, 48000.0, 256);
+    ASSERT_NE (started, nullptr) << "could not load " << HALVORIN_LV2_BUNDLE;
+    auto& instance = *started;
+
+    const auto input = hostTestInput (48000);
+    ASSERT_TRUE (instance.queueParameter ("bypass", 0.0f));
+    for (size_t start = 0; start + 256 <= 4096; start += 256)
+    {
+        instance.run (input.channels[0].data() + start, input.channels[1].data() + start, 256);
+        for (size_t i = 0; i < 256; ++i)
+        {
+            ASSERT_EQ (instance.output (0)[i], input.channels[0][start + i]) << start + i;
+            ASSERT_EQ (instance.output (1)[i], input.channels[1][start + i]) << start + i;
+        }
+    }
+}
+
+// A host shows the choices as menus of the description's scale points and sends the
+// printed value of the one picked: 0.666667 for "California (4 x 10)", above 2/3.
+TEST (LV2Host, EveryScalePointSelectsThePositionItNames)
+{
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    auto started = startInstance (bundle, 48000.0, 64);
+    ASSERT_NE (started, nullptr) << "could not load " << HALVORIN_LV2_BUNDLE;
+    auto& instance = *started;
+    const std::vector<float> silence (64, 0.0f);
+
+    struct Choice { const char* id; std::vector<std::string> names; };
+    const std::vector<std::string> cabinets { "D.I.", "German (1 x 12)", "California (4 x 10)", "Classic USA (8 x 10)" };
+    const std::vector<std::string> microphones { "Dynamic 57", "Dynamic 112", "Dynamic 421", "Dynamic 441", "Condenser", "Ribbon" };
+    const Choice choices[] = {
+        { "inChannel", { "Input L", "Input R", "Sum L + R", "Stereo" } }, { "ampType", { "Valve", "Fet", "Drive" } },
+        { "cabTypeA", cabinets }, { "cabTypeB", cabinets }, { "micTypeA", microphones }, { "micTypeB", microphones },
+    };
+    for (const auto& choice : choices)
+    {
+        const auto points = scalePoints (bundle, choice.id);
+        ASSERT_EQ (points.size(), choice.names.size()) << choice.id;
+        for (const auto& point : points)
+        {
+            const auto position = std::find (choice.names.begin(), choice.names.end(), point.label) - choice.names.begin();
+            ASSERT_LT (static_cast<size_t> (position), choice.names.size()) << choice.id << ": " << point.label;
+            ASSERT_TRUE (instance.queueParameter (choice.id, point.value));
+            instance.run (silence.data(), silence.data(), 64);
+            // the state stores choices by position
+            EXPECT_EQ (savedValue (instance, choice.id), std::to_string (position)) << choice.id << " at " << point.value << " (" << point.label << ")";
+        }
+    }
 }

@@ -8,7 +8,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace halvorin;
 using namespace halvorin::test;
@@ -133,6 +135,67 @@ TEST (VST3Host, ShowsFiftyNineParametersByIdWithDefaultTextsAndTwelvePrograms)
     EXPECT_EQ (plugin->getProgramName (11), "Classic Jbass");
     EXPECT_EQ (plugin->getLatencySamples(), 0);
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+}
+
+// A host shows a stepped parameter as a toggle or a menu of these names and writes only
+// the steps k / (steps - 1); the plug-in's own reading rules give each step its position.
+TEST (VST3Host, SwitchesAndChoicesDeclareTheirStepsAndNames)
+{
+    auto plugin = loadPlugin (44100.0, 512, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+
+    const std::vector<const char*> inputs { "Input L", "Input R", "Sum L + R", "Stereo" };
+    const std::vector<const char*> cabinets { "D.I.", "German (1 x 12)", "California (4 x 10)", "Classic USA (8 x 10)" };
+    const std::vector<const char*> microphones { "Dynamic 57", "Dynamic 112", "Dynamic 421", "Dynamic 441", "Condenser", "Ribbon" };
+    const std::map<int, std::vector<const char*>> choices {
+        { inChannel, inputs },    { ampType, { "Valve", "Fet", "Drive" } },
+        { cabTypeA, cabinets },   { cabTypeB, cabinets },
+        { micTypeA, microphones }, { micTypeB, microphones },
+        { cabIrType, { "Mono", "Stereo" } },
+        { micAngleA, { "Straight", "Angled" } }, { micAngleB, { "Straight", "Angled" } },
+    };
+
+    int stepped = 0;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& info = parameterTable()[static_cast<size_t> (i)];
+        auto* parameter = plugin->getParameters()[i];
+        ASSERT_NE (parameter, nullptr);
+        std::vector<const char*> names;
+        if (const auto choice = choices.find (i); choice != choices.end())
+            names = choice->second;
+        else if (info.kind == ParameterKind::switchOnOff)
+            names = { "Off", "On" };
+
+        if (names.empty())
+        {
+            EXPECT_FALSE (parameter->isDiscrete()) << info.id;
+            continue;
+        }
+        ++stepped;
+        EXPECT_TRUE (parameter->isDiscrete()) << info.id;
+        ASSERT_EQ (parameter->getNumSteps(), static_cast<int> (names.size())) << info.id;
+        const auto last = static_cast<float> (names.size() - 1);
+        for (size_t k = 0; k < names.size(); ++k)
+        {
+            const float step = static_cast<float> (k) / last;
+            EXPECT_EQ (parameter->getText (step, 1024), names[k]) << info.id << " step " << k;
+            // the host's field reads the name back, in any case
+            EXPECT_EQ (parameter->getValueForText (juce::String (names[k]).toUpperCase()), step) << info.id << " " << names[k];
+        }
+    }
+    EXPECT_EQ (stepped, 23); // 17 switches and 6 choices
+}
+
+TEST (VST3Host, TypedValuesReadInTheDisplayUnit)
+{
+    auto plugin = loadPlugin (44100.0, 512, 2, 2);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_NEAR (parameterNamed (*plugin, "inputVol")->getValueForText ("5"), 0.5f, 1e-6f);
+    EXPECT_NEAR (parameterNamed (*plugin, "gateThr")->getValueForText ("-20 dB"), 0.46415888f, 1e-6f);
+    EXPECT_NEAR (parameterNamed (*plugin, "ampMidHighFreq")->getValueForText ("4.2 kHz"), 3700.0f / 4500.0f, 1e-6f);
+    // a text the plug-in cannot read answers the value it has: the default here
+    EXPECT_NEAR (parameterNamed (*plugin, "inputVol")->getValueForText ("loud"), 0.4688f, 1e-7f);
 }
 
 TEST (VST3Host, SwitchedOffPassesAudioBitForBit)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string>
@@ -111,4 +112,41 @@ TEST (ParameterTable, ValuesBeyondAnyIntegerGiveSaturatedPositionsAndPrintableTe
     EXPECT_EQ (parameterValueText (ampType, -huge), "Valve");
     EXPECT_EQ (formatTwoDecimals (huge), formatGeneral (static_cast<double> (huge)));
     EXPECT_EQ (parameterValueText (inputVol, 1.0e20f), "1e+21");
+}
+
+TEST (ParameterTable, SwitchesAndChoicesDeclareOneStepPerPosition)
+{
+    struct Case { int index; int steps; };
+    for (auto c : { Case { bypass, 2 }, Case { inChannel, 4 }, Case { ampType, 3 }, Case { cabIrType, 2 },
+                    Case { cabTypeA, 4 }, Case { micTypeB, 6 }, Case { micAngleA, 2 }, Case { autoResample, 2 },
+                    Case { inputVol, 0 }, Case { ampGain, 0 }, Case { micAxisA, 0 }, Case { dryWet, 0 }, Case { -1, 0 } })
+        EXPECT_EQ (parameterStepCount (c.index), c.steps) << c.index;
+
+    // every step k / (steps - 1) reads as position k, by the processor's own rule
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const int steps = parameterStepCount (i);
+        const auto kind = parameterTable()[static_cast<size_t> (i)].kind;
+        for (int k = 0; k < steps && kind != ParameterKind::switchOnOff; ++k)
+            EXPECT_EQ (choicePosition (i, static_cast<float> (k) / static_cast<float> (steps - 1)), k) << i;
+    }
+}
+
+// An LV2 host reads the steps from the plug-in's description, where they are printed
+// with six digits: 0.666667 lies above 2/3, and ceil (3 v) would make it position 3.
+TEST (ParameterTable, HostValuesWithinRoundingOfAStepBecomeTheStep)
+{
+    struct Case { int index; float value; float expected; };
+    const Case cases[] = {
+        { cabTypeA, 0.666667f, 2.0f / 3.0f }, { cabTypeB, 0.333333f, 1.0f / 3.0f }, { inChannel, 0.666667f, 2.0f / 3.0f },
+        { micTypeA, 0.600001f, 0.6f },        { ampType, 0.500001f, 0.5f },         { bypass, 0.999999f, 1.0f },
+        // values away from a step, and continuous parameters, pass as they are
+        { cabTypeA, 0.5f, 0.5f },             { cabTypeA, 0.34f, 0.34f },           { gateOn, 0.001f, 0.001f },
+        { inputVol, 0.666667f, 0.666667f },   { micRatio, 0.60004f, 0.60004f },     { cabTypeA, 1.5f, 1.5f },
+        { cabTypeA, 1.0e-6f, 1.0e-6f },       { gateOn, 1.0e-6f, 1.0e-6f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parameterHostValue (c.index, c.value), c.expected) << c.index << " " << c.value;
+    EXPECT_EQ (choicePositionCeil (parameterHostValue (cabTypeA, 0.666667f), 3), 2);
+    EXPECT_TRUE (std::isnan (parameterHostValue (cabTypeA, std::numeric_limits<float>::quiet_NaN())));
 }
