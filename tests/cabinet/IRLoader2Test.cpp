@@ -1,6 +1,6 @@
 #include "cabinet/IRLoader2.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "WavFixtures.h"
 
 #include <gtest/gtest.h>
@@ -212,14 +212,14 @@ TEST (IRLoader2, ProcessingAllocatesNothing)
         prepare (*loader, rateHz, path, true);
         std::vector<float> left (512, 0.25f), right (512, -0.25f);
 
-        halvorin::test::AllocationCounter counter;
+        halvorin::test::ScopedAllocationCount counter;
         // includes the block that takes the new response over
         for (int block = 0; block < 40; ++block)
         {
             loader->processStereoBlock (left.data(), right.data(), 512);
             loader->processMonoBlock (left.data(), 100);
         }
-        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+        EXPECT_EQ (counter.count(), 0) << rateHz << " Hz";
     }
 }
 

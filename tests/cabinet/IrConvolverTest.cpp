@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "cabinet/IrConvolver.h"
 
@@ -319,7 +319,7 @@ TEST (IrConvolver, CommitAndProcessingAllocateNothing)
         std::vector<double> wide (2048, 0.25);
         convolver->loadResponses (response.data(), response.data());
 
-        const halvorin::test::AllocationCounter counter;
+        const halvorin::test::ScopedAllocationCount counter;
         convolver->commit();
         for (int n : { 1, 63, 64, 511, 1024, 2048 })
         {
@@ -328,14 +328,14 @@ TEST (IrConvolver, CommitAndProcessingAllocateNothing)
             convolver->processStereo (wide.data(), wide.data(), n);
             convolver->processMono (wide.data(), n);
         }
-        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+        EXPECT_EQ (counter.count(), 0) << rateHz << " Hz";
     }
 }
 
 TEST (IrConvolver, AllocationCounterSeesAnAllocation)
 {
     // guards the test above against a counter that never counts
-    const halvorin::test::AllocationCounter counter;
+    const halvorin::test::ScopedAllocationCount counter;
     auto p = std::make_unique<double[]> (16);
-    EXPECT_EQ (counter.getCount(), 1);
+    EXPECT_EQ (counter.count(), 1);
 }
