@@ -72,7 +72,11 @@ void IrConvolver::clearResponses() noexcept
 void IrConvolver::clear() noexcept
 {
     for (auto& channel : channels)
+    {
         channel.history.fill (0.0);
+        for (auto* convolver : { &channel.shortMiddle, &channel.shortTail, &channel.longMiddle, &channel.longTail })
+            convolver->clearSignal();
+    }
 }
 
 void IrConvolver::resetConvolvers() noexcept

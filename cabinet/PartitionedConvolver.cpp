@@ -78,17 +78,22 @@ void PartitionedConvolver::commitPartitions() noexcept
 
 void PartitionedConvolver::clearAll() noexcept
 {
+    clearSignal();
+    pendingSpectra.clear();
+    activeSpectra.clear();
+    loadSamples.clear();
+    loadBins.clear();
+}
+
+void PartitionedConvolver::clearSignal() noexcept
+{
     inputBlock.clear();
     outputRing.clear();
     blockBins.clear();
     inputSpectrum.clear();
     accumulator.clear();
     blockOutput.clear();
-    pendingSpectra.clear();
-    activeSpectra.clear();
     spectrumRing.clear();
-    loadSamples.clear();
-    loadBins.clear();
 }
 
 void PartitionedConvolver::runBlock() noexcept

@@ -48,6 +48,10 @@ public:
         The counters keep running; they stay aligned because they advance together. */
     void clearAll() noexcept;
 
+    /** Zeroes the signal buffers only (input, output ring, spectrum ring), keeping
+        the response spectra. Audio thread: a load running meanwhile is untouched. */
+    void clearSignal() noexcept;
+
     /** Convolves n input samples and adds the segment's output to output[0 ... n-1]. */
     void processAdding (const double* input, double* output, int n) noexcept;
 

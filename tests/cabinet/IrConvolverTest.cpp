@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -247,6 +249,32 @@ TEST (IrConvolver, ResetConvolversLeavesOnlyTheHeadAndClearResponsesSilencesAll)
     convolver->clearResponses();
     output = processInRandomBlocks (*convolver, singleTap (0), 2);
     EXPECT_EQ (maxAbs (output), 0.0);
+}
+
+// The processor's guard clears a convolver whose input blew up: every segment
+// must forget that input (a NaN in a tail's spectrum ring would sound forever),
+// and the response must stay.
+TEST (IrConvolver, ClearSilencesEverySegmentAndKeepsTheResponse)
+{
+    for (const float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        SCOPED_TRACE (rateHz);
+        auto response = silentResponse();
+        response[3] = response[300] = response[2500] = 1.0; // head, middle and tail
+        auto convolver = convolverWith (rateHz, response);
+
+        Signal poisoned (1000, 0.0);
+        poisoned[10] = std::numeric_limits<double>::quiet_NaN();
+        processInRandomBlocks (*convolver, poisoned, 3);
+        convolver->clear();
+
+        const auto output = processInRandomBlocks (*convolver, singleTap (0), 4);
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            const double expected = i == 3 || i == 300 || i == 2500 ? 0.2 : 0.0;
+            ASSERT_NEAR (output[i], expected, 1e-12) << i;
+        }
+    }
 }
 
 TEST (IrConvolver, LoadsOnAnotherThreadAreTakenOverWholeAtBlockBoundaries)
