@@ -141,6 +141,9 @@ int main (int argc, char* argv[])
     processor->setRateAndBufferSizeDetails (sampleRateHz, blockSamples);
     processor->prepareToPlay (sampleRateHz, blockSamples);
     amp->timerCallback();
+    if (amp->getUserIrStatus() == halvorin::HalvorinBassAmpAudioProcessor::UserIrStatus::failed)
+        std::fprintf (stderr, "halvorin-render: warning: impulse response '%s' not loaded (%s); rendering without it\n",
+                      amp->getIrPath().toRawUTF8(), amp->getUserIrProblem().toRawUTF8());
 
     const int totalSamples = input.getNumSamples();
     juce::AudioBuffer<float> output (2, totalSamples);
@@ -186,6 +189,10 @@ int main (int argc, char* argv[])
         std::fprintf (stderr, "\n");
 
     processor->releaseResources();
+    if (const int events = amp->getGuardEventCount(); events > 0)
+        std::fprintf (stderr, "halvorin-render: warning: the output went out of bounds %d time%s; "
+                              "each time the block was silenced and the chain reset\n",
+                      events, events == 1 ? "" : "s");
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (outputStream.get(), sampleRateHz, 2, 32, {}, 0));
