@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace halvorin
@@ -646,20 +647,20 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     }
 }
 
+// Both loops are written without branches so that they vectorise: a NaN fails
+// every comparison, and infinity is the one finite-looking magnitude above FLT_MAX.
 void HalvorinBassAmpAudioProcessor::sanitiseInput (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        if (! std::isfinite (samples[i]))
-            samples[i] = 0.0f;
+        samples[i] = std::fabs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
 }
 
 bool HalvorinBassAmpAudioProcessor::isOutputSane (const float* samples, int numSamples) noexcept
 {
-    // one branch-free pass; a NaN fails the comparison too
-    bool sane = true;
+    int outOfBounds = 0;
     for (int i = 0; i < numSamples; ++i)
-        sane &= std::fabs (samples[i]) <= guardCeiling;
-    return sane;
+        outOfBounds += std::fabs (samples[i]) <= guardCeiling ? 0 : 1;
+    return outOfBounds == 0;
 }
 
 void HalvorinBassAmpAudioProcessor::setAmpValues (AmpAssembly& amp) noexcept
