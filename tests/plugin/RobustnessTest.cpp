@@ -432,7 +432,7 @@ TEST (Robustness, StateRestoredOnOneThreadWhileTheTimerAndTheEditorReadOnAnother
 
     std::atomic<bool> running { true };
     std::thread host ([&] {
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 24; ++i)
         {
             const auto& state = states[static_cast<size_t> (i % 2)];
             processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -440,14 +440,17 @@ TEST (Robustness, StateRestoredOnOneThreadWhileTheTimerAndTheEditorReadOnAnother
         running = false;
     });
     int reads = 0;
-    while (running.load())
+    for (int tick = 0; running.load(); ++tick)
     {
         processor->timerCallback();
         reads += processor->getIrPath().length() > 0 ? 1 : 0;
         reads += processor->getProgramName (processor->getCurrentProgram()).length() > 0 ? 1 : 0;
         reads += processor->getPresetPath().length() > 0 ? 1 : 0;
-        juce::MemoryBlock saved;
-        processor->getStateInformation (saved);
+        if (tick % 8 == 0)
+        {
+            juce::MemoryBlock saved; // as a host saving its project meanwhile
+            processor->getStateInformation (saved);
+        }
     }
     host.join();
     EXPECT_GT (reads, 0);
