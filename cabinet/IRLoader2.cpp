@@ -4,7 +4,9 @@
 #include "WavReader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace halvorin
 {
@@ -34,6 +36,8 @@ void IRLoader2::clear()
 void IRLoader2::initialise()
 {
     numResponseChannels.store (1, std::memory_order_release);
+    loadedResponseSamples.store (0, std::memory_order_relaxed);
+    loadResult.store (LoadResult::noPath, std::memory_order_release);
     convolver.clearResponses();
 }
 
@@ -44,17 +48,39 @@ void IRLoader2::reset()
     convolver.resetConvolvers();
 }
 
-int IRLoader2::loadResponseFromFile()
+namespace
 {
+/** Why the reader refused a path, as far as the file system tells. */
+std::string refusalOf (const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (std::filesystem::u8path (path), error);
+    if (! std::filesystem::exists (status))
+        return "no such file";
+    if (! std::filesystem::is_regular_file (status))
+        return "not a regular file";
+    return "not a WAV file of integer PCM (16, 24 or 32 bits) or 32-bit float data of at most "
+           + std::to_string (maxWavSampleCount) + " samples";
+}
+} // namespace
+
+int IRLoader2::loadResponseFromFile (int& count)
+{
+    count = 0;
     WavData wav;
-    if (path.empty() || ! readWav (path, wav))
+    if (! readWav (path, wav))
+    {
+        // the reader names what it refused; a file it could not open at all is
+        // described by what stands at the path
+        const bool opened = wav.problem != WavProblem::none && wav.problem != WavProblem::unreadable;
+        loadProblem = opened ? describeWavProblem (wav) : refusalOf (path);
         return 0;
+    }
 
     // anything but mono is taken as interleaved pairs
     const bool twoChannels = wav.numChannels != 1;
     const int stride = twoChannels ? 2 : 1;
     const std::int64_t frames = twoChannels ? wav.numSamples / 2 : wav.numSamples;
-    int count = 0;
 
     if (resample)
     {
@@ -87,6 +113,13 @@ int IRLoader2::loadResponseFromFile()
     applyFadeOutWindow (loadLeft.data(), twoChannels ? loadRight.data() : nullptr, count);
     if (! twoChannels)
         std::copy (loadLeft.begin(), loadLeft.begin() + count, loadRight.begin());
+
+    const auto isZero = [] (double x) { return x == 0.0; };
+    if (std::all_of (loadLeft.begin(), loadLeft.end(), isZero) && std::all_of (loadRight.begin(), loadRight.end(), isZero))
+    {
+        loadProblem = "holds only silence";
+        return 0;
+    }
     return twoChannels ? 2 : 1;
 }
 
@@ -95,21 +128,35 @@ void IRLoader2::update()
     std::fill (loadLeft.begin(), loadLeft.end(), 0.0);
     std::fill (loadRight.begin(), loadRight.end(), 0.0);
 
-    int channels = 1;
-    try
+    loadProblem.clear();
+    int channels = 0;
+    int count = 0;
+    if (! path.empty())
     {
-        channels = std::max (1, loadResponseFromFile());
+        try
+        {
+            channels = loadResponseFromFile (count);
+        }
+        catch (const std::bad_alloc&)
+        {
+            loadProblem = "too large to load";
+            channels = 0;
+        }
     }
-    catch (const std::bad_alloc&)
+
+    const auto result = path.empty() ? LoadResult::noPath : channels > 0 ? LoadResult::loaded : LoadResult::failed;
+    if (result != LoadResult::loaded)
     {
-        // a file too large for memory loads silence like any unreadable one
+        // whatever a failed read left behind is not heard
         std::fill (loadLeft.begin(), loadLeft.end(), 0.0);
         std::fill (loadRight.begin(), loadRight.end(), 0.0);
-        channels = 1;
+        count = 0;
     }
 
     convolver.loadResponses (loadLeft.data(), loadRight.data());
-    numResponseChannels.store (channels, std::memory_order_release);
+    numResponseChannels.store (std::max (1, channels), std::memory_order_release);
+    loadedResponseSamples.store (count, std::memory_order_relaxed);
+    loadResult.store (result, std::memory_order_release);
 }
 
 void IRLoader2::processStereoBlock (float* left, float* right, int numSamples)

@@ -21,7 +21,10 @@ namespace halvorin
     audio thread and never allocate, lock or wait. setSampleRate and reset belong
     to preparation and must not overlap processing.
 
-    A file that cannot be read, or an empty path, loads silence. */
+    A load either succeeds or says why not: an empty path loads nothing, and a
+    file that is missing, that the reader refuses or that holds only silence is a
+    failed load. Either way the convolver is left with silence and the owner is
+    expected not to run the stage (a silent response would silence the chain). */
 class IRLoader2 final : public FxBase
 {
 public:
@@ -50,6 +53,14 @@ public:
     /** Loads the file named by the path (message or preparing thread). */
     void update() override;
 
+    enum class LoadResult { noPath, loaded, failed };
+    /** The outcome of the last update. Any thread. */
+    LoadResult getLoadResult() const noexcept { return loadResult.load (std::memory_order_acquire); }
+    /** Why the last update failed, in words; empty otherwise. Loading thread only. */
+    const std::string& getLoadProblem() const noexcept { return loadProblem; }
+    /** Taps of the last loaded response (after resampling and the length limit); 0 when none loaded. Any thread. */
+    int getLoadedResponseSamples() const noexcept { return loadedResponseSamples.load (std::memory_order_relaxed); }
+
     /** 2 when the last loaded file had two channels (or more), else 1. Any thread. */
     int getNumResponseChannels() const noexcept { return numResponseChannels.load (std::memory_order_acquire); }
     bool hasStereoResponse() const noexcept { return getNumResponseChannels() == 2; }
@@ -69,14 +80,18 @@ public:
     void processMonoBlock (double*, int) override {}
 
 private:
-    /** Fills the scratch responses from the file; returns the channel count. */
-    int loadResponseFromFile();
+    /** Fills the scratch responses from the file; returns the channel count, or 0
+        with the reason in loadProblem. count receives the taps filled. */
+    int loadResponseFromFile (int& count);
 
     IrConvolver convolver;
     std::string path;
     bool resample = false;
     int maxResponseSamples = 4096;
     std::atomic<int> numResponseChannels { 1 };
+    std::atomic<LoadResult> loadResult { LoadResult::noPath };
+    std::atomic<int> loadedResponseSamples { 0 };
+    std::string loadProblem;
 
     // the load's working responses, allocated once so a reload only allocates
     // what the file itself needs

@@ -38,9 +38,6 @@ void IrConvolver::setEngaged (bool shouldBeEngaged) noexcept
         // the owner may have skipped the convolver while it passed the input
         // through: what it did not hear counts as silence
         clear();
-        for (auto& channel : channels)
-            for (auto* convolver : { &channel.shortMiddle, &channel.shortTail, &channel.longMiddle, &channel.longTail })
-                convolver->clearInput();
         sounding = false;
     }
     engaged = shouldBeEngaged;
@@ -137,7 +134,11 @@ void IrConvolver::clearResponses() noexcept
 void IrConvolver::clear() noexcept
 {
     for (auto& channel : channels)
+    {
         channel.history.fill (0.0);
+        for (auto* convolver : { &channel.shortMiddle, &channel.shortTail, &channel.longMiddle, &channel.longTail })
+            convolver->clearInput();
+    }
 }
 
 void IrConvolver::resetConvolvers() noexcept

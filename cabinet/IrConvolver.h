@@ -82,7 +82,8 @@ public:
         while a load runs. */
     void clearResponses() noexcept;
 
-    /** Zeroes the head histories. */
+    /** Zeroes every signal history (head and partitioned convolvers), keeping the
+        responses: the next block starts from silence. Audio thread or preparation. */
     void clear() noexcept;
 
     /** Zeroes every buffer of the partitioned convolvers; until the next load and

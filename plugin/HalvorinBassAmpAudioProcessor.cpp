@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -66,6 +67,7 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
     dryDelay.setSampleRate (44100.0f);
     dryDelay.clear();
     dryDelay.setEnabled (false);
+    setLatencySamples (latencySamplesForRate (44100.0));
 
     for (int i = 0; i < numParameters; ++i)
     {
@@ -147,9 +149,23 @@ float HalvorinBassAmpAudioProcessor::getParameterDefaultValue (int index)
     return isValidParameterIndex (index) ? parameterTable()[static_cast<size_t> (index)].defaultValue : 0.0f;
 }
 
+namespace
+{
+/** Values from hosts, documents and the command line: a value that is no finite
+    number is not stored at all, any other is limited to the 0..1 every module was
+    designed for (beyond it tone stacks and equaliser bands turn unstable). */
+bool limitToRange (float& value) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+    value = std::clamp (value, 0.0f, 1.0f);
+    return true;
+}
+} // namespace
+
 void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
 {
-    if (! isValidParameterIndex (index))
+    if (! isValidParameterIndex (index) || ! limitToRange (value))
         return;
 
     currentSlot().active().set (index, value);
@@ -160,7 +176,7 @@ void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
 
 void HalvorinBassAmpAudioProcessor::setParameterNotifyingHost (int index, float value)
 {
-    if (isValidParameterIndex (index))
+    if (isValidParameterIndex (index) && limitToRange (value))
         parameterObjects[static_cast<size_t> (index)]->setValueNotifyingHost (value);
 }
 
@@ -217,7 +233,6 @@ void HalvorinBassAmpAudioProcessor::setCurrentProgram (int index)
     for (int i = 0; i < numParameters; ++i)
         setParameterNotifyingHost (i, currentSlot().active().get (i));
 
-    setIrPath (currentSlot().active().irPath);
     refresh.irPathChanged.store (true, std::memory_order_relaxed);
     refresh.parametersChanged.store (true, std::memory_order_relaxed);
     refresh.channelChanged.store (true, std::memory_order_relaxed);
@@ -230,7 +245,11 @@ const juce::String HalvorinBassAmpAudioProcessor::getProgramName (int index)
         return {};
 
     const auto& slot = slots[static_cast<size_t> (index)];
-    const auto& reference = slot.presetPath[static_cast<size_t> (slot.activeChannel.load (std::memory_order_relaxed) == PresetSlot::channelB ? 1 : 0)];
+    juce::String reference;
+    {
+        const std::lock_guard<std::mutex> lock (slotTextLock);
+        reference = slot.presetPath[static_cast<size_t> (slot.activeChannel.load (std::memory_order_relaxed) == PresetSlot::channelB ? 1 : 0)];
+    }
     // joined as text, not resolved: a full path as reference still yields its own name
     const auto folder = PresetLibrary().getPresetFolder().getFullPathName();
     return juce::File (folder + juce::File::getSeparatorString() + reference).getFileNameWithoutExtension();
@@ -249,6 +268,7 @@ void HalvorinBassAmpAudioProcessor::setStateInformation (const void* data, int s
 
 std::unique_ptr<juce::XmlElement> HalvorinBassAmpAudioProcessor::createPatch (PatchKind kind) const
 {
+    const std::lock_guard<std::mutex> lock (slotTextLock);
     if (kind == PatchKind::hostState)
         return createHostStatePatch (captureHostState (slots, activePreset.load (std::memory_order_relaxed)));
     return createPresetPatch (captureChannel (currentSlot().active()));
@@ -261,10 +281,17 @@ int HalvorinBassAmpAudioProcessor::loadPatch (std::unique_ptr<juce::XmlElement> 
         if (document == nullptr)
             return patchNotLoaded;
         // read into a copy, so a document is taken whole; the program change then applies it
-        auto state = captureHostState (slots, getCurrentProgram());
+        HostState state;
+        {
+            const std::lock_guard<std::mutex> lock (slotTextLock);
+            state = captureHostState (slots, getCurrentProgram());
+        }
         if (readHostStatePatch (*document, state))
         {
-            restoreSlots (state, slots);
+            {
+                const std::lock_guard<std::mutex> lock (slotTextLock);
+                restoreSlots (state, slots);
+            }
             setCurrentProgram (state.activePreset);
         }
         return patchHostStateRead;
@@ -289,7 +316,14 @@ int HalvorinBassAmpAudioProcessor::loadPatch (std::unique_ptr<juce::XmlElement> 
 
 bool HalvorinBassAmpAudioProcessor::differsFromPatch (std::unique_ptr<juce::XmlElement> document) const
 {
-    return document != nullptr && presetPatchDiffers (*document, captureChannel (currentSlot().active()));
+    if (document == nullptr)
+        return false;
+    ChannelSettings channel;
+    {
+        const std::lock_guard<std::mutex> lock (slotTextLock);
+        channel = captureChannel (currentSlot().active());
+    }
+    return presetPatchDiffers (*document, channel);
 }
 
 //==============================================================================
@@ -302,22 +336,33 @@ juce::String HalvorinBassAmpAudioProcessor::getPresetPath() const { return getPr
 
 juce::String HalvorinBassAmpAudioProcessor::getPresetPath (int channel) const
 {
+    const std::lock_guard<std::mutex> lock (slotTextLock);
     return currentSlot().presetPath[static_cast<size_t> (channel == PresetSlot::channelB ? 1 : 0)];
 }
 
 void HalvorinBassAmpAudioProcessor::setPresetPath (const juce::String& reference)
 {
+    const std::lock_guard<std::mutex> lock (slotTextLock);
     currentSlot().presetPath[static_cast<size_t> (getActiveChannel() == PresetSlot::channelB ? 1 : 0)] = reference;
 }
 
-juce::String HalvorinBassAmpAudioProcessor::getIrPath() const { return currentSlot().active().irPath; }
+juce::String HalvorinBassAmpAudioProcessor::getIrPath() const
+{
+    const std::lock_guard<std::mutex> lock (slotTextLock);
+    return currentSlot().active().irPath;
+}
 
 juce::String HalvorinBassAmpAudioProcessor::getIrPath (int channel) const
 {
+    const std::lock_guard<std::mutex> lock (slotTextLock);
     return currentSlot().channels[static_cast<size_t> (channel == PresetSlot::channelB ? 1 : 0)].irPath;
 }
 
-void HalvorinBassAmpAudioProcessor::setIrPath (const juce::String& path) { currentSlot().active().irPath = path; }
+void HalvorinBassAmpAudioProcessor::setIrPath (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (slotTextLock);
+    currentSlot().active().irPath = path;
+}
 
 void HalvorinBassAmpAudioProcessor::selectChannel (int channel)
 {
@@ -340,6 +385,7 @@ void HalvorinBassAmpAudioProcessor::copyChannel (int from, int to)
     if (! isChannel (from) || ! isChannel (to) || from == to)
         return;
     auto& slot = currentSlot();
+    const std::lock_guard<std::mutex> lock (slotTextLock);
     slot.channels[static_cast<size_t> (to)].copyFrom (slot.channels[static_cast<size_t> (from)]);
 }
 
@@ -387,8 +433,12 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
 
     equaliser.setSampleRate (rateHz);
     cabinet.setSampleRate (rateHz);
+    cabinetResponseSamples.store (cabinet.getResponseLength(), std::memory_order_relaxed);
     irLoader.setSampleRate (rateHz);
     limiter.setSampleRate (rateHz);
+    limiterSwitch.setSampleRate (rateHz);
+    alignmentDelay.delaySamples = latencySamplesForRate (sampleRate);
+    setLatencySamples (alignmentDelay.delaySamples);
     dryDelay.setSampleRate (rateHz);
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
 
@@ -540,10 +590,8 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
 
     irLoader.reset();
-    loadUserImpulseResponse (currentSlot().active().irPath);
     apply (autoResample);
-    lastIrPath = currentSlot().active().irPath;
-    userIrActive.store (lastIrPath.isNotEmpty(), std::memory_order_relaxed);
+    reloadUserImpulseResponse (getIrPath());
 
     dryWetRamp.setImmediately (current (dryWet));
     outputGainRamp.setImmediately (current (outputVol));
@@ -553,8 +601,12 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     clipIndicator.store (0.0f, std::memory_order_relaxed);
 
     limiter.reset();
-    limiter.setParameter (0, switchValue (current (limOn)));
+    limiter.setParameter (0, 1.0f);
     limiter.update();
+    limiterSwitch.restart();
+    limiterSwitch.setSwitch (switchValue (current (limOn)));
+    limiterSwitch.update();
+    alignmentDelay.clear();
     apply (limOn);
 }
 
@@ -598,6 +650,10 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     applyPendingLimiterSwitch();
 
+    sanitiseInput (left, numSamples);
+    if (right != nullptr)
+        sanitiseInput (right, numSamples);
+
     // a host block longer than the work buffers runs in slices that fit them
     for (int offset = 0; offset < numSamples; offset += workBufferSamples)
     {
@@ -607,6 +663,66 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     for (int channel = 2; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
+
+    if (! isOutputSane (left, numSamples) || (right != nullptr && ! isOutputSane (right, numSamples)))
+    {
+        // something in the chain blew up: silence this block and start the next from clean state
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.clear (channel, 0, numSamples);
+        resetSignalState();
+        guardEvents.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+// Both loops are written without branches so that they vectorise: a NaN fails
+// every comparison, and infinity is the one finite-looking magnitude above FLT_MAX.
+void HalvorinBassAmpAudioProcessor::sanitiseInput (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::fabs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
+}
+
+bool HalvorinBassAmpAudioProcessor::isOutputSane (const float* samples, int numSamples) noexcept
+{
+    int outOfBounds = 0;
+    for (int i = 0; i < numSamples; ++i)
+        outOfBounds += std::fabs (samples[i]) <= guardCeiling ? 0 : 1;
+    return outOfBounds == 0;
+}
+
+void HalvorinBassAmpAudioProcessor::setAmpValues (AmpAssembly& amp) noexcept
+{
+    amp.reset();
+    for (int i = ampGain; i <= ampVol; ++i)
+        amp.setParameter (i - ampGain, ampValueFor (i, applied (i)));
+    amp.update();
+}
+
+void HalvorinBassAmpAudioProcessor::resetSignalState() noexcept
+{
+    // Every module starts again from silence with its settings as applied; filters
+    // whose coefficients glide jump to their targets. Nothing here allocates.
+    gate.clear();
+    for (auto& filter : oversamplingFilters)
+        filter.clear();
+    for (AmpAssembly* amp : { static_cast<AmpAssembly*> (&valveAmp), static_cast<AmpAssembly*> (&fetAmp), static_cast<AmpAssembly*> (&driveAmp) })
+        setAmpValues (*amp);
+    // a model crossfade ends at once on the model asked for
+    runningAmp = requestedAmp = incomingAmp;
+    ampFading = false;
+    ampFade = 0.0f;
+
+    equaliser.reset();
+    equaliser.setParameter (0, switchValue (applied (geqOn)));
+    for (int band = 1; band <= 7; ++band)
+        equaliser.setParameter (band, applied (geqOn + band));
+    equaliser.update();
+
+    cabinet.clear();
+    irLoader.clear();
+    dryDelay.clear();
+    limiter.clear();
+    alignmentDelay.clear();
 }
 
 void HalvorinBassAmpAudioProcessor::processSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels)
@@ -660,7 +776,7 @@ bool HalvorinBassAmpAudioProcessor::selectInput (float* left, float* right, int 
 
 void HalvorinBassAmpAudioProcessor::applyInputGainAndWriteDry (float* left, float* right, int numSamples, bool stereo, bool stereoOut)
 {
-    inputGainRamp.restartIfRequested (2.0f * applied (inputVol));
+    inputGainRamp.restartIfRequested ([this] { return 2.0f * applied (inputVol); });
 
     float level = inputLevel.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
@@ -909,8 +1025,8 @@ void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float* left, flo
 
 void HalvorinBassAmpAudioProcessor::applyDryWetAndOutputGain (float* left, float* right, int numSamples, bool wide)
 {
-    dryWetRamp.restartIfRequested (applied (dryWet));
-    outputGainRamp.restartIfRequested (applied (outputVol));
+    dryWetRamp.restartIfRequested ([this] { return applied (dryWet); });
+    outputGainRamp.restartIfRequested ([this] { return applied (outputVol); });
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -942,24 +1058,85 @@ void HalvorinBassAmpAudioProcessor::updateClipIndicator()
 
 void HalvorinBassAmpAudioProcessor::applyPendingLimiterSwitch()
 {
-    // limOn may be set from any thread; the limiter's switch-on work must not
-    // overlap processing, so the change is taken here, before the block runs
+    // limOn may be set from any thread; it is taken here, before the block runs
     if (! isPending (limOn))
         return;
     apply (limOn);
-    limiter.setParameter (0, switchValue (applied (limOn)));
-    limiter.update();
+    const bool wasRunning = limiterSwitch.isActive();
+    limiterSwitch.setSwitch (switchValue (applied (limOn)));
+    // a limiter that was not running holds stale audio: it starts from silence,
+    // while its weight in the fade is still near zero
+    if (limiterSwitch.update() && ! wasRunning)
+        limiter.clear();
+}
+
+void HalvorinBassAmpAudioProcessor::AlignmentDelay::clear() noexcept
+{
+    left.fill (0.0f);
+    right.fill (0.0f);
+    position = 0;
+}
+
+void HalvorinBassAmpAudioProcessor::AlignmentDelay::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                                             int numSamples) noexcept
+{
+    constexpr int mask = ringSize - 1;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto now = static_cast<size_t> (position);
+        const auto leaving = static_cast<size_t> ((position - delaySamples) & mask);
+        left[now] = inLeft[i];
+        right[now] = inRight[i];
+        outLeft[i] = left[leaving];
+        outRight[i] = right[leaving];
+        position = (position + 1) & mask;
+    }
+}
+
+int HalvorinBassAmpAudioProcessor::latencySamplesForRate (double sampleRateHz) noexcept
+{
+    // the limiter delays by its window less one sample
+    return HalvorinLimiter3::windowSamplesForRate (static_cast<float> (sampleRateHz)) - 1;
 }
 
 void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut)
 {
-    if (wide)
-    {
-        limiter.processStereoBlock (left, right, numSamples);
+    if (numSamples <= 0)
         return;
+
+    // The copy delayed by the look-ahead always runs: it is the output while the
+    // limiter is off and the dry side of its on/off fade, so switching the limiter
+    // never moves the signal in time. In mono both rings carry the one channel.
+    float* alignedLeft = ampInputLeft.get();
+    float* alignedRight = ampInputRight.get();
+    alignmentDelay.process (left, wide ? right : left, alignedLeft, alignedRight, numSamples);
+
+    if (! limiterSwitch.isActive())
+    {
+        std::copy (alignedLeft, alignedLeft + numSamples, left);
+        if (wide)
+            std::copy (alignedRight, alignedRight + numSamples, right);
     }
-    limiter.processMonoBlock (left, numSamples);
-    if (stereoOut)
+    else
+    {
+        if (wide)
+            limiter.processStereoBlock (left, right, numSamples);
+        else
+            limiter.processMonoBlock (left, numSamples);
+
+        if (limiterSwitch.isFading())
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double weight = limiterSwitch.advance (i == numSamples - 1);
+                left[i] = static_cast<float> ((1.0 - weight) * alignedLeft[i] + weight * left[i]);
+                if (wide)
+                    right[i] = static_cast<float> ((1.0 - weight) * alignedRight[i] + weight * right[i]);
+            }
+        }
+    }
+
+    if (! wide && stereoOut)
         std::copy (left, left + numSamples, right);
 }
 
@@ -977,17 +1154,91 @@ void HalvorinBassAmpAudioProcessor::timerCallback()
         dryDelay.setEnabled (anyChannelOn);
     }
 
-    const auto path = currentSlot().active().irPath;
+    // No reset on a reload: the audio thread is running, and the loader's
+    // hand-over swaps the response safely at the next block. A file that failed
+    // is tried again once it changes on disk (it appears, or is written anew).
+    const auto path = getIrPath();
     if (path != lastIrPath || current (autoResample) != applied (autoResample))
     {
         apply (autoResample);
-        lastIrPath = path;
-        // no reset here: the audio thread is running, and the loader's hand-over
-        // swaps the response safely at the next block
-        loadUserImpulseResponse (path);
+        reloadUserImpulseResponse (path);
     }
-    userIrActive.store (path.isNotEmpty(), std::memory_order_relaxed);
+    else if (getUserIrStatus() == UserIrStatus::failed && fileStampOf (path) != failedIrStamp)
+    {
+        reloadUserImpulseResponse (path);
+    }
     messageThreadWorkBusy.store (false, std::memory_order_release);
+}
+
+juce::String HalvorinBassAmpAudioProcessor::fileStampOf (const juce::String& path)
+{
+    const juce::File file (path);
+    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+        return {};
+    return juce::String (file.getSize()) + " " + juce::String (file.getLastModificationTime().toMilliseconds());
+}
+
+void HalvorinBassAmpAudioProcessor::reloadUserImpulseResponse (const juce::String& path)
+{
+    // preparing or message thread; the stage sounds only once a response is really loaded
+    lastIrPath = path;
+    loadUserImpulseResponse (path);
+    const auto result = irLoader.getLoadResult();
+    const bool loaded = result == IRLoader2::LoadResult::loaded;
+    juce::String problem;
+    if (result == IRLoader2::LoadResult::failed)
+    {
+        problem = juce::String (irLoader.getLoadProblem());
+        failedIrStamp = fileStampOf (path);
+    }
+    {
+        const std::lock_guard<std::mutex> lock (slotTextLock);
+        userIrProblem = problem;
+    }
+    userIrActive.store (loaded, std::memory_order_relaxed);
+    userIrStatus.store (loaded ? UserIrStatus::loaded : result == IRLoader2::LoadResult::failed ? UserIrStatus::failed : UserIrStatus::none,
+                        std::memory_order_release);
+    refresh.irPathChanged.store (true, std::memory_order_relaxed);
+}
+
+juce::String HalvorinBassAmpAudioProcessor::getUserIrProblem() const
+{
+    const std::lock_guard<std::mutex> lock (slotTextLock);
+    return userIrProblem;
+}
+
+double HalvorinBassAmpAudioProcessor::getTailLengthSeconds() const
+{
+    int samples = getLatencySamples();
+    if (applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f)
+        samples += cabinetResponseSamples.load (std::memory_order_relaxed);
+    if (userIrActive.load (std::memory_order_relaxed))
+        samples += irLoader.getLoadedResponseSamples();
+    const double rateHz = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    return samples / rateHz;
+}
+
+const GainRamp* HalvorinBassAmpAudioProcessor::rampOf (int index) const noexcept
+{
+    switch (index)
+    {
+        case inputVol: return &inputGainRamp;
+        case dryWet: return &dryWetRamp;
+        case outputVol: return &outputGainRamp;
+        default: return nullptr;
+    }
+}
+
+float HalvorinBassAmpAudioProcessor::getRampTarget (int index) const noexcept
+{
+    const auto* ramp = rampOf (index);
+    return ramp != nullptr ? ramp->target : 0.0f;
+}
+
+bool HalvorinBassAmpAudioProcessor::isRampRestartRequested (int index) const noexcept
+{
+    const auto* ramp = rampOf (index);
+    return ramp != nullptr && ramp->restartRequested.load (std::memory_order_acquire);
 }
 
 } // namespace halvorin

@@ -14,6 +14,7 @@
 #include "dsp/DryDelay.h"
 #include "dsp/HalvorinGeq7Band6.h"
 #include "dsp/HalvorinLimiter3.h"
+#include "dsp/OnOffCrossfade.h"
 #include "dsp/OversamplingFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace halvorin
 {
@@ -31,9 +33,17 @@ namespace halvorin
     Threads: the audio thread runs processBlock; prepareToPlay and
     releaseResources run on a host thread that never overlaps it; the timer,
     program changes and state run on the message thread; setParameter may come
-    from any thread. No lock is taken anywhere: values cross threads as atomics,
-    and the audio thread applies every changed value at the start of its next
-    block by comparing currentValues with appliedValues. */
+    from any thread, and so may state and program changes (hosts do call them
+    from others). Values cross threads as atomics, and the audio thread applies
+    every changed value at the start of its next block by comparing
+    currentValues with appliedValues. The slots' texts (preset and response
+    paths) are the one thing that is not atomic: they are read and written under
+    a small lock that the audio thread never takes, since it never needs them.
+
+    The block ends with a guard: input samples that are not finite numbers are
+    read as 0, and a block whose output holds a sample that is not finite or lies
+    far beyond any musical level is cleared and every module's state reset, so one
+    bad sample never silences the rest of the session. Such events are counted. */
 class HalvorinBassAmpAudioProcessor final : public juce::AudioProcessor,
                                             private juce::Timer
 {
@@ -55,7 +65,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool silenceInProducesSilenceOut() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** The longest ringing of the active responses (cabinet, then the user's
+        response in series) plus the limiter's look-ahead. Any thread. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -63,7 +75,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // The parameter set, by index. Out-of-range indices are ignored; values are never clamped.
+    // The parameter set, by index. Out-of-range indices and values that are not
+    // finite numbers are ignored; every other value is stored limited to 0..1.
     int getNumParameters() override { return numParameters; }
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
@@ -104,6 +117,22 @@ public:
     // Meters read by the editor.
     float getInputLevel() const noexcept { return inputLevel.load (std::memory_order_relaxed); }
     float getClipIndicator() const noexcept { return clipIndicator.load (std::memory_order_relaxed); }
+
+    /** Output samples above this magnitude (+60 dBFS) are taken for a fault, not music. */
+    static constexpr float guardCeiling = 1000.0f;
+    /** Blocks the guard cleared since construction (any thread). */
+    int getGuardEventCount() const noexcept { return guardEvents.load (std::memory_order_relaxed); }
+
+    /** The user response: none assigned, loaded and sounding, or assigned but not
+        loaded (the path is kept and the chain plays as without a response). */
+    enum class UserIrStatus { none, loaded, failed };
+    UserIrStatus getUserIrStatus() const noexcept { return userIrStatus.load (std::memory_order_acquire); }
+    /** Why the last load failed, in words; empty otherwise. Any thread but the audio thread. */
+    juce::String getUserIrProblem() const;
+
+    /** The limiter's look-ahead at a rate: the latency reported to the host, with
+        the limiter on or off. */
+    static int latencySamplesForRate (double sampleRateHz) noexcept;
 
     //==============================================================================
     // Preset slots and channels; all act on the current slot.
@@ -146,6 +175,10 @@ public:
     int getDryDelaySamples() const noexcept { return dryDelay.getActiveDelaySamples(); }
     int getWorkBufferSamples() const noexcept { return workBufferSamples; }
     bool isUserIrActive() const noexcept { return userIrActive.load (std::memory_order_relaxed); }
+    /** Where the input gain, dry/wet or output-gain ramp ends, and whether a
+        restart waits for the next block. Audio thread only. */
+    float getRampTarget (int index) const noexcept;
+    bool isRampRestartRequested (int index) const noexcept;
 
     /** Runs the three amp models on the C library's exp, tanh and cbrt instead of
         their inline forms: the reference those are tested against. Not while processing. */
@@ -198,6 +231,14 @@ private:
     void applyPendingLimiterSwitch();
     void processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut);
 
+    static void sanitiseInput (float* samples, int numSamples) noexcept;
+    static bool isOutputSane (const float* samples, int numSamples) noexcept;
+    void resetSignalState() noexcept;
+    void setAmpValues (AmpAssembly& amp) noexcept;
+    void reloadUserImpulseResponse (const juce::String& path);
+    static juce::String fileStampOf (const juce::String& path);
+    const GainRamp* rampOf (int index) const noexcept;
+
     void runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,
                  OversamplingFilter& upSampler, OversamplingFilter& downSampler);
     void decayInputLevel (int numSamples) noexcept;
@@ -238,10 +279,14 @@ private:
 
     HalvorinCabinet cabinet;
     std::atomic<bool> cabinetUpdatePending { false };
+    std::atomic<int> cabinetResponseSamples { 4096 }; // at the prepared rate, for the tail
 
     IRLoader2 irLoader;
     juce::String lastIrPath;
     std::atomic<bool> userIrActive { false };
+    std::atomic<UserIrStatus> userIrStatus { UserIrStatus::none };
+    juce::String userIrProblem;   // under slotTextLock
+    juce::String failedIrStamp;   // message thread: the failed file as it was, to see it change
 
     DryDelay dryDelay;
 
@@ -251,6 +296,25 @@ private:
     float clipHoldStep = 0.0f;
 
     HalvorinLimiter3 limiter;
+    // The limiter itself always runs switched on; its on/off blend is made here
+    // against a copy delayed by the same look-ahead, so the latency never changes.
+    OnOffCrossfade limiterSwitch { 220 };
+    struct AlignmentDelay
+    {
+        static constexpr int ringSize = HalvorinLimiter3::ringSize;
+        std::array<float, ringSize> left {}, right {};
+        int position = 0;
+        int delaySamples = 0;
+
+        void clear() noexcept;
+        void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    };
+    AlignmentDelay alignmentDelay;
+
+    std::atomic<int> guardEvents { 0 };
+
+    // guards the slots' presetPath and irPath strings and userIrProblem
+    mutable std::mutex slotTextLock;
 
     RefreshFlags refresh;
 

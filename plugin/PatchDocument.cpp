@@ -64,6 +64,20 @@ float finiteFloatOrZero (double number)
     return static_cast<float> (number);
 }
 
+/** What reading stores for a value's text: nothing when the text holds no finite
+    float (the value already there stays), else the decoded value limited to 0..1,
+    the range every module is designed for. */
+std::optional<float> storedPatchValue (int index, const juce::String& text)
+{
+    if (parameterTable()[static_cast<size_t> (index)].kind != ParameterKind::switchOnOff)
+    {
+        const double number = text.getDoubleValue();
+        if (! std::isfinite (number) || std::fabs (number) > static_cast<double> (FLT_MAX))
+            return std::nullopt;
+    }
+    return std::clamp (decodePatchValue (index, text), 0.0f, 1.0f);
+}
+
 void addSettingsBlock (juce::XmlElement& parent, const ChannelSettings& channel)
 {
     for (int index = 0; index < numParameters; ++index)
@@ -91,7 +105,10 @@ void readSettingsBlock (const juce::XmlElement& block, ChannelSettings& channel)
         if (property == irPathProperty)
             channel.irPath = item->getAllSubText();
         else if (const int index = parameterIndexForId (property.toStdString()); index >= 0)
-            channel.values[static_cast<size_t> (index)] = decodePatchValue (index, item->getAllSubText());
+        {
+            if (const auto value = storedPatchValue (index, item->getAllSubText()))
+                channel.values[static_cast<size_t> (index)] = *value;
+        }
     }
 }
 
@@ -481,7 +498,10 @@ PresetChanges readPresetPatch (const juce::XmlElement* document)
         if (property == irPathProperty)
             changes.irPath = item->getAllSubText();
         else if (const int index = parameterIndexForId (property.toStdString()); index >= 0)
-            changes.values.emplace_back (index, decodePatchValue (index, item->getAllSubText()));
+        {
+            if (const auto value = storedPatchValue (index, item->getAllSubText()))
+                changes.values.emplace_back (index, *value);
+        }
     }
 
     const auto presetVersion = attributeAt (*properties, 2);
@@ -520,7 +540,10 @@ bool presetPatchDiffers (const juce::XmlElement& document, const ChannelSettings
             {
                 // both sides in the encoded form: what loading would store, against what is stored
                 // (loading a version 1.0 preset turns resampling off, whatever its block says)
-                const float loaded = versionOne && index == autoResample ? 0.0f : decodePatchValue (index, item->getAllSubText());
+                const auto stored = storedPatchValue (index, item->getAllSubText());
+                if (! stored.has_value())
+                    continue; // loading would keep the value there
+                const float loaded = versionOne && index == autoResample ? 0.0f : *stored;
                 const double inDocument = encodedPatchNumber (index, loaded);
                 const double inChannel = encodedPatchNumber (index, current.values[static_cast<size_t> (index)]);
                 if (! (std::fabs (inDocument - inChannel) < 1.0e-5)) // a NaN stored value differs too

@@ -1,6 +1,6 @@
 #include "cabinet/CabinetIrLibrary.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -232,17 +232,18 @@ TEST (CabinetIrLibrary, BuildingAResponseAllocatesNothing)
 {
     {
         // the counter sees what it is meant to catch
-        halvorin::test::AllocationCounter allocations;
-        // a direct call of the operator, which the compiler may not leave out
+        halvorin::test::ScopedAllocationCount allocations;
+        // direct calls of the operators, which the compiler may not leave out:
+        // the allocation and its release are both counted
         void* block = ::operator new (64);
         ::operator delete (block);
-        EXPECT_EQ (allocations.getCount(), 1);
+        EXPECT_EQ (allocations.count(), 2);
     }
 
     const auto library = libraryAt (48000.0f);
     std::vector<double> out (length);
-    halvorin::test::AllocationCounter allocations;
+    halvorin::test::ScopedAllocationCount allocations;
     for (const int code : { 111, 211, 999, 462 })
         library.buildMicResponse (out.data(), 0.7f, 0.2f, code, code == 462);
-    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_EQ (allocations.count(), 0);
 }

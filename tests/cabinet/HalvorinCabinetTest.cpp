@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "cabinet/HalvorinCabinet.h"
 #include "dsp/DryDelay.h"
@@ -333,13 +333,13 @@ TEST (HalvorinCabinet, ProcessingAndUpdateAllocateNothing)
     {
         auto cabinet = preparedCabinet (rateHz, defaultParameters());
         std::vector<float> left (1024, 0.1f), right (1024, -0.1f);
-        const halvorin::test::AllocationCounter counter;
+        const halvorin::test::ScopedAllocationCount counter;
         cabinet->update();
         cabinet->processStereoBlock (left.data(), right.data(), 1024);
         cabinet->setParameter (HalvorinCabinet::cabIrType, 1.0f);
         cabinet->update();
         cabinet->processMonoBlock (left.data(), 1000);
-        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+        EXPECT_EQ (counter.count(), 0) << rateHz << " Hz";
     }
 }
 

@@ -1,6 +1,6 @@
 #include "cabinet/IRLoader2.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "WavFixtures.h"
 
 #include "support/SampleSteps.h"
@@ -173,26 +173,42 @@ TEST (IRLoader2, ResamplingScalesTheResponseLengthBeforeTheCap)
     }
 }
 
-TEST (IRLoader2, AnEmptyPathOrAnUnreadableFileLoadsSilence)
+TEST (IRLoader2, AnEmptyPathLoadsNothingAndAFileThatGivesNoResponseIsAFailedLoad)
 {
     TempFolder folder;
     const auto good = folder.write ("good.wav", monoFile (500, 1000));
     WavLayout eightBit;
     eightBit.bitsPerSample = 8;
     const auto refused = folder.write ("refused.wav", makeWav (eightBit, Bytes (100, 200)));
+    const auto silent = folder.write ("silent.wav", makeWav (WavLayout(), int16Samples (std::vector<int> (500, 0))));
 
-    for (const std::string& path : { std::string(), (folder.path / "missing.wav").u8string(), refused, folder.path.u8string() })
+    using Result = IRLoader2::LoadResult;
+    struct Case { std::string path; Result result; const char* problem; };
+    const Case cases[] = {
+        { std::string(), Result::noPath, "" },
+        { (folder.path / "missing.wav").u8string(), Result::failed, "no such file" },
+        { refused, Result::failed, "samples of 8 bits are not supported" },
+        { folder.path.u8string(), Result::failed, "not a regular file" },
+        { silent, Result::failed, "holds only silence" },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (path);
+        SCOPED_TRACE (c.path);
         auto loader = std::make_unique<IRLoader2>();
         prepare (*loader, 44100.0f, good, false);
+        ASSERT_EQ (loader->getLoadResult(), Result::loaded);
+        ASSERT_EQ (loader->getLoadedResponseSamples(), 500);
         ASSERT_NEAR (measureStereo (*loader, 64).left[0], convolverGain, tapTolerance);
         std::vector<float> silenceLeft (8192, 0.0f), silenceRight (8192, 0.0f);
         loader->processStereoBlock (silenceLeft.data(), silenceRight.data(), 8192); // the old response rings out
 
         // a reload as from the processor's timer: no reset in between
-        loader->setPath (path);
+        loader->setPath (c.path);
         loader->update();
+        EXPECT_EQ (loader->getLoadResult(), c.result);
+        EXPECT_EQ (loader->getLoadProblem().rfind (c.problem, 0), 0u) << loader->getLoadProblem();
+        EXPECT_EQ (loader->getLoadedResponseSamples(), 0);
+        EXPECT_EQ (loader->getPath(), c.path); // kept, so the file can load again
         loader->processStereoBlock (silenceLeft.data(), silenceRight.data(), 8192); // the change fades over 20 ms
         const auto response = measureStereo (*loader, 2000);
         EXPECT_EQ (lastNonZero (response.left), -1);
@@ -215,14 +231,14 @@ TEST (IRLoader2, ProcessingAllocatesNothing)
         prepare (*loader, rateHz, path, true);
         std::vector<float> left (512, 0.25f), right (512, -0.25f);
 
-        halvorin::test::AllocationCounter counter;
+        halvorin::test::ScopedAllocationCount counter;
         // includes the block that takes the new response over
         for (int block = 0; block < 40; ++block)
         {
             loader->processStereoBlock (left.data(), right.data(), 512);
             loader->processMonoBlock (left.data(), 100);
         }
-        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+        EXPECT_EQ (counter.count(), 0) << rateHz << " Hz";
     }
 }
 

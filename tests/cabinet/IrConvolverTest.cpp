@@ -1,8 +1,10 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "cabinet/IrConvolver.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <algorithm>
 #include <atomic>
@@ -364,6 +366,32 @@ TEST (IrConvolver, ResetConvolversLeavesOnlyTheHeadAndClearResponsesSilencesAll)
     EXPECT_EQ (maxAbs (output), 0.0);
 }
 
+// The processor's guard clears a convolver whose input blew up: every segment
+// must forget that input (a NaN in a tail's spectrum ring would sound forever),
+// and the response must stay.
+TEST (IrConvolver, ClearSilencesEverySegmentAndKeepsTheResponse)
+{
+    for (const float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        SCOPED_TRACE (rateHz);
+        auto response = silentResponse();
+        response[3] = response[300] = response[2500] = 1.0; // head, middle and tail
+        auto convolver = convolverWith (rateHz, response);
+
+        Signal poisoned (1000, 0.0);
+        poisoned[10] = std::numeric_limits<double>::quiet_NaN();
+        processInRandomBlocks (*convolver, poisoned, 3);
+        convolver->clear();
+
+        const auto output = processInRandomBlocks (*convolver, singleTap (0), 4);
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            const double expected = i == 3 || i == 300 || i == 2500 ? 0.2 : 0.0;
+            ASSERT_NEAR (output[i], expected, 1e-12) << i;
+        }
+    }
+}
+
 TEST (IrConvolver, LoadsOnAnotherThreadAreTakenOverWholeAtBlockBoundaries)
 {
     // every response has head taps 0 and 40 of equal gain g; its middle and tail
@@ -436,7 +464,7 @@ TEST (IrConvolver, CommitAndProcessingAllocateNothing)
         std::vector<double> wide (2048, 0.25);
         convolver->loadResponses (response.data(), response.data());
 
-        const halvorin::test::AllocationCounter counter;
+        const halvorin::test::ScopedAllocationCount counter;
         convolver->commit();
         for (int n : { 1, 63, 64, 511, 1024, 2048 })
         {
@@ -445,16 +473,16 @@ TEST (IrConvolver, CommitAndProcessingAllocateNothing)
             convolver->processStereo (wide.data(), wide.data(), n);
             convolver->processMono (wide.data(), n);
         }
-        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+        EXPECT_EQ (counter.count(), 0) << rateHz << " Hz";
     }
 }
 
 TEST (IrConvolver, AllocationCounterSeesAnAllocation)
 {
     // guards the test above against a counter that never counts
-    const halvorin::test::AllocationCounter counter;
+    const halvorin::test::ScopedAllocationCount counter;
     auto p = std::make_unique<double[]> (16);
-    EXPECT_EQ (counter.getCount(), 1);
+    EXPECT_EQ (counter.count(), 1);
 }
 
 TEST (IrConvolver, DisengagedItFadesToTheInputAndEngagedAgainItFadesInFromSilentHistories)

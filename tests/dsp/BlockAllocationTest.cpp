@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdlib>
 #include <vector>
 
 namespace halvorin
@@ -30,6 +31,43 @@ namespace
         ScopedAllocationCount counter;
         auto p = std::make_unique<int> (3);
         EXPECT_EQ (counter.count(), 1);
+    }
+
+    // The framework's heap blocks and many C libraries go through malloc, not
+    // operator new: the counter must see every heap call, releases included.
+    TEST (BlockOperations, AllocationCountSeesEveryHeapFunction)
+    {
+        if (! ScopedAllocationCount::countsCHeapCalls())
+            GTEST_SKIP() << "the sanitizer's runtime owns malloc and free";
+
+        // through volatile pointers, so the compiler cannot pair and drop the calls
+        void* (*volatile mallocFn) (std::size_t) = std::malloc;
+        void* (*volatile callocFn) (std::size_t, std::size_t) = std::calloc;
+        void* (*volatile reallocFn) (void*, std::size_t) = std::realloc;
+        void (*volatile freeFn) (void*) = std::free;
+
+        struct Case { const char* name; long calls; void (*run) (void* (*) (std::size_t), void* (*) (std::size_t, std::size_t), void* (*) (void*, std::size_t), void (*) (void*)); };
+        const Case cases[] = {
+            { "malloc and free", 2, [] (auto m, auto, auto, auto f) { f (m (16)); } },
+            { "calloc and free", 2, [] (auto, auto c, auto, auto f) { f (c (4, 4)); } },
+            { "malloc, realloc, free", 3, [] (auto m, auto, auto r, auto f) { f (r (m (16), 4096)); } },
+            { "free of nothing", 0, [] (auto, auto, auto, auto f) { f (nullptr); } },
+        };
+        for (const auto& c : cases)
+        {
+            ScopedAllocationCount counter;
+            c.run (mallocFn, callocFn, reallocFn, freeFn);
+            EXPECT_EQ (counter.count(), c.calls) << c.name;
+        }
+
+        ScopedAllocationCount counter;
+        void* aligned = nullptr;
+        ASSERT_EQ (posix_memalign (&aligned, 64, 100), 0);
+        freeFn (aligned);
+        // direct calls of the operators, which unlike new-expressions may not be left out
+        void* array = ::operator new[] (64);
+        ::operator delete[] (array);
+        EXPECT_EQ (counter.count(), 4);
     }
 
     /** Buffers sized before counting, so only the module's own work is counted. */

@@ -170,7 +170,7 @@ TEST (LV2Host, Lv2infoListsNameVendorAndPorts)
         EXPECT_NE (info.find (std::string ("Symbol:      ") + symbol), std::string::npos) << symbol;
 }
 
-TEST (LV2Host, ReportsNoLatencyAndGivesTheSameSamplesAsTheRenderer)
+TEST (LV2Host, ReportsTheLimitersLookAheadAsLatencyAndGivesTheSameSamplesAsTheRenderer)
 {
     constexpr int rateHz = 48000;
     constexpr int block = 256;
@@ -179,7 +179,7 @@ TEST (LV2Host, ReportsNoLatencyAndGivesTheSameSamplesAsTheRenderer)
 
     const auto input = hostTestInput (rateHz);
     const auto output = plugin.process (input, block);
-    EXPECT_EQ (plugin.reportedLatency(), 0.0f);
+    EXPECT_EQ (plugin.reportedLatency(), 23.0f); // the limiter's look-ahead at 48 kHz
 
     char folder[] = "/tmp/lv2-host-XXXXXX";
     ASSERT_NE (mkdtemp (folder), nullptr);

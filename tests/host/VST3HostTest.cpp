@@ -8,6 +8,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -52,6 +54,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rateHz, int blockS
         return nullptr;
     instance->prepareToPlay (rateHz, blockSamples);
     return instance;
+}
+
+/** The plug-in tells the host of a latency change through a restart request that
+    reaches the host on its message thread, as it does in a DAW; a host queries the
+    latency before activating, when the new rate is not yet prepared. */
+void deliverMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const char* id)
@@ -133,8 +143,9 @@ TEST (VST3Host, ShowsFiftyNineParametersByIdWithDefaultTextsAndTwelvePrograms)
     EXPECT_EQ (plugin->getNumPrograms(), 12);
     EXPECT_EQ (plugin->getProgramName (0), "Classic Jbass");
     EXPECT_EQ (plugin->getProgramName (11), "Classic Jbass");
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    // the limiter's look-ahead; the tail adds the default cabinet's 4096 taps
+    EXPECT_EQ (plugin->getLatencySamples(), 21);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), (4096 + 21) / 44100.0, 1e-4);
 }
 
 // A host shows a stepped parameter as a toggle or a menu of these names and writes only
@@ -224,11 +235,54 @@ TEST (VST3Host, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
     const auto input = hostTestInput (48000);
     const auto output = processThrough (*plugin, input, 512);
     const float gain = 2.0f * 0.4688f * 2.0f * 0.5468f;
-    // the default input mode processes the left input in mono and copies it to both outputs
-    for (size_t i = 0; i < input.channels[0].size(); i += 13)
+    // the default input mode processes the left input in mono and copies it to both
+    // outputs, later by the reported latency
+    deliverMessages();
+    const auto latency = static_cast<size_t> (plugin->getLatencySamples());
+    ASSERT_EQ (latency, 23u);
+    for (size_t i = 0; i + latency < input.channels[0].size(); i += 13)
     {
-        ASSERT_NEAR (output[0][i], input.channels[0][i] * gain, 1e-6f) << i;
-        ASSERT_NEAR (output[1][i], input.channels[0][i] * gain, 1e-6f) << i;
+        ASSERT_NEAR (output[0][i + latency], input.channels[0][i] * gain, 1e-6f) << i;
+        ASSERT_NEAR (output[1][i + latency], input.channels[0][i] * gain, 1e-6f) << i;
+    }
+}
+
+// A host delays every other track by the reported latency: the plug-in's output
+// must then line up with them sample for sample, limiter on or off.
+TEST (VST3Host, AClickLeavesExactlyTheReportedLatencyLaterWithTheLimiterOnOrOff)
+{
+    struct Case { double rateHz; int latency; };
+    for (const auto c : { Case { 44100.0, 21 }, Case { 48000.0, 23 }, Case { 96000.0, 47 } })
+    {
+        for (const float limiter : { 1.0f, 0.0f })
+        {
+            SCOPED_TRACE (std::to_string (c.rateHz) + " Hz, limiter " + std::to_string (limiter));
+            auto plugin = loadPlugin (c.rateHz, 256, 2, 2);
+            ASSERT_NE (plugin, nullptr);
+            deliverMessages();
+            EXPECT_EQ (plugin->getLatencySamples(), c.latency);
+            for (const char* id : { "gateOn", "ampOn", "geqOn", "cabOnA", "cabOnB" })
+                parameterNamed (*plugin, id)->setValue (0.0f);
+            parameterNamed (*plugin, "limOn")->setValue (limiter);
+
+            // the switches fade the modules out over 25 ms
+            FloatWav silence;
+            silence.channels.assign (2, std::vector<float> (static_cast<size_t> (c.rateHz / 10), 0.0f));
+            processThrough (*plugin, silence, 256);
+            deliverMessages();
+            EXPECT_EQ (plugin->getLatencySamples(), c.latency); // the switch changed nothing
+
+            FloatWav click;
+            click.channels.assign (2, std::vector<float> (2048, 0.0f));
+            click.channels[0][300] = click.channels[1][300] = 0.25f;
+            const auto output = processThrough (*plugin, click, 256);
+            for (const auto& channel : output)
+            {
+                const auto peak = std::max_element (channel.begin(), channel.end(), [] (float a, float b) { return std::fabs (a) < std::fabs (b); });
+                EXPECT_EQ (peak - channel.begin(), 300 + c.latency);
+                EXPECT_GT (std::fabs (*peak), 0.1f);
+            }
+        }
     }
 }
 

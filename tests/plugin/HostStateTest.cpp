@@ -495,15 +495,19 @@ TEST (Channels, TheOtherChannelsImpulseResponseIsTakenAtTheNextTimerTick)
     processor->setIrPath ("/impulses/only-on-b.wav");
     processor->selectChannel (0);
     processor->timerCallback();
-    EXPECT_FALSE (processor->isUserIrActive());
+    using Status = HalvorinBassAmpAudioProcessor::UserIrStatus;
+    EXPECT_EQ (processor->getUserIrStatus(), Status::none);
 
+    // the file is tried at the tick; it does not exist, so the stage stays out of the chain
     processor->selectChannel (1);
-    EXPECT_FALSE (processor->isUserIrActive());
+    EXPECT_EQ (processor->getUserIrStatus(), Status::none);
     processor->timerCallback();
-    EXPECT_TRUE (processor->isUserIrActive());
+    EXPECT_EQ (processor->getUserIrStatus(), Status::failed);
+    EXPECT_FALSE (processor->isUserIrActive());
 
     processor->selectChannel (0);
     processor->timerCallback();
+    EXPECT_EQ (processor->getUserIrStatus(), Status::none);
     EXPECT_FALSE (processor->isUserIrActive());
 }
 

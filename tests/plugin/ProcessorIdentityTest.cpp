@@ -31,12 +31,13 @@ TEST (ProcessorIdentity, ShowsNameVendorVersionAndFixedAnswers)
     EXPECT_STREQ (JucePlugin_Manufacturer, "Tarsel");
     EXPECT_STREQ (JucePlugin_VersionString, "1.0.8");
     EXPECT_STREQ (JucePlugin_Vst3Category, "Fx|Distortion");
-    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    // before preparation: the default cabinet's 4096 taps and the look-ahead at 44100 Hz
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), (4096 + 21) / 44100.0);
     EXPECT_FALSE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
     EXPECT_FALSE (processor->silenceInProducesSilenceOut());
     EXPECT_FALSE (processor->supportsDoublePrecisionProcessing());
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_EQ (processor->getLatencySamples(), 21);
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_EQ (processor->getInputChannelName (0), "1");
     EXPECT_EQ (processor->getOutputChannelName (1), "2");
@@ -91,9 +92,9 @@ TEST (ProcessorIdentity, ParametersByIndexIgnoreOutOfRangeAndNeverClamp)
     processor->setParameter (-1, 0.3f);
     EXPECT_FALSE (flags.parametersChanged.load());
 
-    processor->setParameter (inputVol, 1.5f);
-    EXPECT_EQ (processor->getParameter (inputVol), 1.5f);
-    EXPECT_EQ (processor->getParameterText (inputVol), "15.00");
+    processor->setParameter (inputVol, 1.5f); // limited to the travel
+    EXPECT_EQ (processor->getParameter (inputVol), 1.0f);
+    EXPECT_EQ (processor->getParameterText (inputVol), "10.00");
     EXPECT_TRUE (flags.parametersChanged.load());
 
     // the host's parameter objects carry the same IDs, names, defaults and texts

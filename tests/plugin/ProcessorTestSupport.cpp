@@ -70,6 +70,19 @@ std::vector<std::vector<float>> process (HalvorinBassAmpAudioProcessor& processo
     return output;
 }
 
+std::vector<std::vector<float>> processCompensated (HalvorinBassAmpAudioProcessor& processor,
+                                                    const std::vector<std::vector<float>>& input, int blockSamples)
+{
+    const auto latency = static_cast<size_t> (processor.getLatencySamples());
+    auto padded = input;
+    for (auto& channel : padded)
+        channel.resize (channel.size() + latency, 0.0f);
+    auto output = process (processor, padded, blockSamples);
+    for (auto& channel : output)
+        channel.erase (channel.begin(), channel.begin() + static_cast<std::ptrdiff_t> (latency));
+    return output;
+}
+
 std::vector<float> sine (int numSamples, double frequencyHz, double rateHz, float amplitude)
 {
     std::vector<float> signal (static_cast<size_t> (numSamples));

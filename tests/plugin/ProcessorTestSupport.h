@@ -20,6 +20,11 @@ void switchModulesOff (HalvorinBassAmpAudioProcessor& processor);
 std::vector<std::vector<float>> process (HalvorinBassAmpAudioProcessor& processor,
                                          const std::vector<std::vector<float>>& input, int blockSamples);
 
+/** process() as heard through a host's delay compensation: the output is moved
+    earlier by the reported latency (the input runs on with zeros to fill the end). */
+std::vector<std::vector<float>> processCompensated (HalvorinBassAmpAudioProcessor& processor,
+                                                    const std::vector<std::vector<float>>& input, int blockSamples);
+
 std::vector<float> sine (int numSamples, double frequencyHz, double rateHz, float amplitude);
 
 } // namespace halvorin::test

@@ -57,7 +57,7 @@ TEST (SignalChain, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
         auto processor = makePreparedProcessor (inputs, outputs, 48000.0, 512);
         switchModulesOff (*processor);
         const auto in = sine (4096, 82.4, 48000.0, 0.4f);
-        const auto out = process (*processor, { in, in }, 512);
+        const auto out = processCompensated (*processor, { in, in }, 512);
 
         // inChannel defaults to the left input, processed in mono and copied to a stereo output
         for (size_t i = 0; i < in.size(); i += 37)
@@ -80,7 +80,7 @@ TEST (SignalChain, InputSelectionRightSumAndStereo)
         auto processor = makePreparedProcessor (c.inputs, c.outputs, 44100.0, 256);
         switchModulesOff (*processor);
         processor->setParameter (inChannel, c.inChannel);
-        const auto out = process (*processor, { left, right }, 256);
+        const auto out = processCompensated (*processor, { left, right }, 256);
 
         for (size_t i = 0; i < left.size(); i += 11)
         {
@@ -118,7 +118,7 @@ TEST (SignalChain, InputGainRampsLinearlyOverTheRateBandLength)
         processor->setParameter (inputVol, 1.0f);
 
         const std::vector<float> dc (static_cast<size_t> (c.rampSamples + 600), 0.25f);
-        const auto out = process (*processor, { dc }, 512);
+        const auto out = processCompensated (*processor, { dc }, 512);
         const float scale = 0.25f * 2.0f * defaultOutputGain;
         for (int i = 0; i < c.rampSamples + 600; i += 7)
         {
@@ -141,7 +141,7 @@ TEST (SignalChain, DryPathIsDelayedByTheCabinetDelayWhileACabinetChannelIsOn)
         processor->setParameter (cabOnA, c.cabinetOn ? 1.0f : 0.0f);
         processor->prepareToPlay (c.rateHz, 128);
 
-        const auto out = process (*processor, { impulse (512, 0, 0.5f) }, 128);
+        const auto out = processCompensated (*processor, { impulse (512, 0, 0.5f) }, 128);
         EXPECT_EQ (firstNonZero (out[0]), c.delaySamples) << c.rateHz << " Hz";
         // the dry copy is the input after selection and gain, times 2, then the output gain
         EXPECT_NEAR (out[0][static_cast<size_t> (c.delaySamples)], 0.5f * defaultInputGain * 2.0f * defaultOutputGain, 1e-6f);
@@ -282,13 +282,13 @@ TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
 
     auto processor = makePreparedProcessor (1, 2, 48000.0, 256);
     switchModulesOff (*processor);
-    process (*processor, { std::vector<float> (256, 0.0f) }, 256);
+    processCompensated (*processor, { std::vector<float> (256, 0.0f) }, 256);
     processor->setIrPath (file.getFullPathName());
     processor->timerCallback(); // loads the file on the message thread
     EXPECT_TRUE (processor->isUserIrActive());
 
     const auto in = sine (3072, 110.0, 48000.0, 0.3f);
-    const auto out = process (*processor, { in }, 256);
+    const auto out = processCompensated (*processor, { in }, 256);
     double leftEnergy = 0.0, rightEnergy = 0.0;
     // the response fades in over 20 ms (960 samples)
     for (size_t i = 1024; i < in.size(); ++i)
@@ -332,10 +332,10 @@ TEST (SignalChain, AmpOffLeavesTheGateOutputTimesTwoAfterTheFade)
 {
     auto processor = ampOnlyProcessor (1, 44100.0, 256, 0.5f, false);
     const auto in = sine (8192, 110.0, 44100.0, 0.25f);
-    process (*processor, { in }, 256);
+    processCompensated (*processor, { in }, 256);
 
     processor->setParameter (ampOn, 0.0f);
-    const auto out = process (*processor, { in }, 256);
+    const auto out = processCompensated (*processor, { in }, 256);
     EXPECT_EQ (processor->getRunningAmp(), HalvorinBassAmpAudioProcessor::noAmp);
     // after 1102 samples (five blocks) only the unprocessed path remains: input gain, x2, output gain
     for (size_t i = 5 * 256; i < in.size(); ++i)
@@ -343,7 +343,7 @@ TEST (SignalChain, AmpOffLeavesTheGateOutputTimesTwoAfterTheFade)
 
     // switching it on again resets the model and fades it in from silence-ready state
     processor->setParameter (ampOn, 1.0f);
-    const auto back = process (*processor, { in }, 256);
+    const auto back = processCompensated (*processor, { in }, 256);
     EXPECT_EQ (processor->getRunningAmp(), HalvorinBassAmpAudioProcessor::amp2);
     double difference = 0.0;
     for (size_t i = 5 * 256; i < in.size(); ++i)

@@ -277,6 +277,9 @@ int main (int argc, char* argv[])
     processor->setRateAndBufferSizeDetails (sampleRateHz, blockSamples);
     processor->prepareToPlay (sampleRateHz, blockSamples);
     amp->timerCallback();
+    if (amp->getUserIrStatus() == halvorin::HalvorinBassAmpAudioProcessor::UserIrStatus::failed)
+        std::fprintf (stderr, "halvorin-render: warning: impulse response '%s' not loaded (%s); rendering without it\n",
+                      amp->getIrPath().toRawUTF8(), amp->getUserIrProblem().toRawUTF8());
 
     const int totalSamples = input.getNumSamples();
     juce::AudioBuffer<float> rendered (2, totalSamples);
@@ -322,6 +325,10 @@ int main (int argc, char* argv[])
         std::fprintf (stderr, "\n");
 
     processor->releaseResources();
+    if (const int events = amp->getGuardEventCount(); events > 0)
+        std::fprintf (stderr, "halvorin-render: warning: the output went out of bounds %d time%s; "
+                              "each time the block was silenced and the chain reset\n",
+                      events, events == 1 ? "" : "s");
 
     const std::vector<const float*> channels { rendered.getReadPointer (0), rendered.getReadPointer (1) };
     if (! render::writeFloatWav (output.getFile(), channels, static_cast<std::uint64_t> (totalSamples),
