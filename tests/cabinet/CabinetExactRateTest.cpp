@@ -2,7 +2,7 @@
 // of-two multiple of a library family's rate the responses are resampled to the
 // exact rate.
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "cabinet/HalvorinCabinet.h"
 
@@ -143,8 +143,8 @@ TEST (CabinetExactRate, RebuildAtAnExactRateAllocatesNothing)
         cabinet.reset();
         for (int i = 0; i < HalvorinCabinet::parameterCount; ++i)
             cabinet.setParameter (i, defaultCabinet()[static_cast<std::size_t> (i)]);
-        const halvorin::test::AllocationCounter counter;
+        const halvorin::test::ScopedAllocationCount counter;
         cabinet.update();
-        EXPECT_EQ (counter.getCount(), 0) << rateHz << " Hz";
+        EXPECT_EQ (counter.count(), 0) << rateHz << " Hz";
     }
 }

@@ -310,7 +310,7 @@ TEST (Robustness, AMissingOrRefusedResponseKeepsTheRigSoundingAndSaysWhy)
     ASSERT_GT (referencePeak, 0.005f);
 
     struct Case { juce::File file; const char* problem; };
-    for (const auto& c : { Case { missing, "no such file" }, Case { refused, "not a WAV file" }, Case { silent, "holds only silence" } })
+    for (const auto& c : { Case { missing, "no such file" }, Case { refused, "the file is not a WAV file" }, Case { silent, "holds only silence" } })
     {
         SCOPED_TRACE (c.file.getFileName());
         auto processor = makePreparedProcessor (2, 2, 48000.0, 256);

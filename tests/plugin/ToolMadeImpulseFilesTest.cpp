@@ -51,7 +51,7 @@ TEST (ToolMadeImpulseFiles, RenderThroughTheProcessorWithTheirStereoWidth)
         processor->timerCallback(); // loads the response; the previous impulse lies beyond every response
         // a new response fades in over about 20 ms: let the fade end before measuring
         test::process (*processor, { std::vector<float> (2048, 0.0f) }, blockSamples);
-        const auto out = test::process (*processor, { impulse }, blockSamples);
+        const auto out = test::processCompensated (*processor, { impulse }, blockSamples);
         const auto& left = out[0];
         const auto& right = out[1];
 

@@ -136,15 +136,17 @@ juce::Image drawContactSheet (const std::vector<juce::Image>& pictures, const st
         const auto& s = pics::pictureTable[static_cast<size_t> (i)];
         Cell cell { i, 0, 0, {}, 1.0f };
         const bool mic = i >= static_cast<int> (pics::Picture::firstMicrophone) && i < static_cast<int> (pics::Picture::firstMicrophone) + 24;
+        // fresh vectors rather than assignment from a list: GCC 12 warns falsely
+        // (-Wnonnull) about the assigning copy at -O3
         if (s.frames == 1)
-            cell.frames = { 0 };
+            cell.frames = std::vector<int> { 0 };
         else if (s.frames <= 10)
             for (int k = 0; k < s.frames; ++k)
                 cell.frames.push_back (k);
         else if (mic)
-            cell.frames = { 0, 16, 32 };
+            cell.frames = std::vector<int> { 0, 16, 32 };
         else
-            cell.frames = { 0, s.frames / 4, s.frames / 2, 3 * s.frames / 4, s.frames - 1 };
+            cell.frames = std::vector<int> { 0, s.frames / 4, s.frames / 2, 3 * s.frames / 4, s.frames - 1 };
         cell.zoom = mic ? 0.5f : (s.width <= 60 ? 2.0f : 1.0f);
         cell.w = juce::jmax (150, static_cast<int> (static_cast<float> (s.width * static_cast<int> (cell.frames.size()) + 4 * static_cast<int> (cell.frames.size())) * cell.zoom));
         cell.h = static_cast<int> (static_cast<float> (s.frameHeight()) * cell.zoom) + captionHeight;
