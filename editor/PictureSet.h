@@ -11,7 +11,7 @@
 namespace halvorin::pictures
 {
 
-struct PictureSpec
+struct PictureFormat
 {
     const char* name;
     int width;
@@ -85,13 +85,13 @@ namespace detail
         "mic990Left", "mic990Right", "mic990AngledLeft", "mic990AngledRight",
         "micRibbonLeft", "micRibbonRight", "micRibbonAngledLeft", "micRibbonAngledRight" };
 
-    constexpr PictureSpec micSpec (int index) noexcept
+    constexpr PictureFormat micFormat (int index) noexcept
     {
         return { micNames[index], micPictureWidth, micFrames * micFrameHeights[static_cast<size_t> (index / 4)][static_cast<size_t> ((index / 2) % 2)], micFrames };
     }
 }
 
-constexpr std::array<PictureSpec, numPictures> pictureTable { {
+constexpr std::array<PictureFormat, numPictures> pictureTable { {
     { "background", 800, 600, 1 },
     { "inputStrip", 800, 30, 1 },
     { "outputStrip", 800, 30, 1 },
@@ -153,12 +153,12 @@ constexpr std::array<PictureSpec, numPictures> pictureTable { {
     { "micRatioTrack", 301, 20, 1 },
     { "micMixTracks", 637, 21, 1 },
     { "sliderHandle", 10, 8, 1 },
-    detail::micSpec (0), detail::micSpec (1), detail::micSpec (2), detail::micSpec (3),
-    detail::micSpec (4), detail::micSpec (5), detail::micSpec (6), detail::micSpec (7),
-    detail::micSpec (8), detail::micSpec (9), detail::micSpec (10), detail::micSpec (11),
-    detail::micSpec (12), detail::micSpec (13), detail::micSpec (14), detail::micSpec (15),
-    detail::micSpec (16), detail::micSpec (17), detail::micSpec (18), detail::micSpec (19),
-    detail::micSpec (20), detail::micSpec (21), detail::micSpec (22), detail::micSpec (23),
+    detail::micFormat (0), detail::micFormat (1), detail::micFormat (2), detail::micFormat (3),
+    detail::micFormat (4), detail::micFormat (5), detail::micFormat (6), detail::micFormat (7),
+    detail::micFormat (8), detail::micFormat (9), detail::micFormat (10), detail::micFormat (11),
+    detail::micFormat (12), detail::micFormat (13), detail::micFormat (14), detail::micFormat (15),
+    detail::micFormat (16), detail::micFormat (17), detail::micFormat (18), detail::micFormat (19),
+    detail::micFormat (20), detail::micFormat (21), detail::micFormat (22), detail::micFormat (23),
     { "dialogBackground", 486, 200, 1 },
     { "browserBackground", 640, 480, 1 },
     { "aboutBackground", 460, 532, 1 },
@@ -177,7 +177,7 @@ constexpr std::array<PictureSpec, numPictures> pictureTable { {
 
 static_assert (numPictures == 99, "the editor uses 99 pictures");
 
-constexpr const PictureSpec& spec (Picture p) noexcept { return pictureTable[static_cast<size_t> (p)]; }
+constexpr const PictureFormat& pictureFormat (Picture p) noexcept { return pictureTable[static_cast<size_t> (p)]; }
 
 /** The embedded pack: a little-endian header of numPictures * 2 (offset, size) pairs of
     32-bit words, the 1x pictures in table order then the 2x ones, followed by the PNG

@@ -122,7 +122,7 @@ TEST (SolveTriode, FindsTheQuiescentOperatingPoint)
     const double vgk = -1.5616;
     const double available = 300.0 - 1.5616;
     const double vpk = TriodeCircuit::solveTriode (vgk, 1.0 / TriodeCircuit::plateResistor, available, TriodeCircuit::triodeMu);
-    EXPECT_NEAR (vpk, 194.33, 0.005); // the design's figure is given to two decimals
+    EXPECT_NEAR (vpk, 194.33, 0.005); // the quiescent plate voltage is known to two decimals
     const double loadCurrent = (available - vpk) / TriodeCircuit::plateResistor;
     EXPECT_NEAR (loadCurrent, 1.04e-3, 0.005e-3);
     // the cathode resistor turns that current back into the assumed bias

@@ -248,11 +248,11 @@ TEST (IRLoader2, ReloadingOnAnotherThreadWhileBlocksRun)
     std::vector<int> stereoFrames (2 * 3000, 0);
     stereoFrames[0] = 32767;
     stereoFrames[2 * 40 + 1] = 32767;
-    WavLayout stereoSpec;
-    stereoSpec.numChannels = 2;
-    stereoSpec.sampleRateHz = 48000;
+    WavLayout stereoLayout;
+    stereoLayout.numChannels = 2;
+    stereoLayout.sampleRateHz = 48000;
     const std::string paths[] { folder.write ("a.wav", monoFile (3000, 500)),
-                                folder.write ("b.wav", makeWav (stereoSpec, int16Samples (stereoFrames))),
+                                folder.write ("b.wav", makeWav (stereoLayout, int16Samples (stereoFrames))),
                                 std::string() };
 
     auto loader = std::make_unique<IRLoader2>();

@@ -32,7 +32,7 @@ TEST (PictureSet, EveryPictureHasItsTableSizeAtOneAndTwoTimes)
     for (int i = 0; i < numPictures; ++i)
     {
         const auto picture = static_cast<Picture> (i);
-        const auto& s = spec (picture);
+        const auto& s = pictureFormat (picture);
         EXPECT_EQ (s.height % s.frames, 0) << s.name << ": frames of equal height";
         for (int scale : { 1, 2 })
         {
@@ -42,14 +42,14 @@ TEST (PictureSet, EveryPictureHasItsTableSizeAtOneAndTwoTimes)
         }
     }
     // the sizes the widgets and the window depend on
-    EXPECT_EQ (spec (Picture::background).width, 800);
-    EXPECT_EQ (spec (Picture::ampGainKnob).frameHeight(), 34);
-    EXPECT_EQ (spec (Picture::geqFader4K).frameHeight(), 88);
-    EXPECT_EQ (spec (Picture::smallKnob).frames, 51);
-    EXPECT_EQ (spec (Picture::inputMeter).frames, 10);
-    EXPECT_EQ (spec (micPicture (1, false, true)).height, 8382);
-    EXPECT_EQ (spec (micPicture (2, true, false)).height, 9438);
-    EXPECT_EQ (spec (micPicture (6, true, true)).frameHeight(), 264);
+    EXPECT_EQ (pictureFormat (Picture::background).width, 800);
+    EXPECT_EQ (pictureFormat (Picture::ampGainKnob).frameHeight(), 34);
+    EXPECT_EQ (pictureFormat (Picture::geqFader4K).frameHeight(), 88);
+    EXPECT_EQ (pictureFormat (Picture::smallKnob).frames, 51);
+    EXPECT_EQ (pictureFormat (Picture::inputMeter).frames, 10);
+    EXPECT_EQ (pictureFormat (micPicture (1, false, true)).height, 8382);
+    EXPECT_EQ (pictureFormat (micPicture (2, true, false)).height, 9438);
+    EXPECT_EQ (pictureFormat (micPicture (6, true, true)).frameHeight(), 264);
     EXPECT_EQ (embeddedBytes (Picture::count, 1).data, nullptr);
     EXPECT_EQ (embeddedBytes (Picture::logo, 3).data, nullptr);
 }
@@ -61,7 +61,7 @@ TEST (PictureSet, StripsDecodeAndTheirEndFramesDiffer)
         const auto picture = static_cast<Picture> (i);
         if (i >= static_cast<int> (Picture::firstMicrophone) && i < static_cast<int> (Picture::firstMicrophone) + 24)
             continue; // seconds to decode; the processor's test below decodes some
-        const auto& s = spec (picture);
+        const auto& s = pictureFormat (picture);
         const auto bytes = embeddedBytes (picture, 1);
         const auto image = juce::ImageFileFormat::loadFrom (bytes.data, bytes.size);
         ASSERT_TRUE (image.isValid()) << s.name;
@@ -85,7 +85,7 @@ TEST (PictureSet, ProcessorLendsEachMicrophoneStripDecodedOnce)
     for (const auto& [type, angled, left] : { std::tuple<int, bool, bool> { 1, false, true }, { 2, true, false }, { 6, true, true } })
             {
                 const int index = micIndex (type, angled, left);
-                const auto& s = spec (micPicture (type, angled, left));
+                const auto& s = pictureFormat (micPicture (type, angled, left));
                 const auto& image = a.getMicImage (index);
                 ASSERT_TRUE (image.isValid()) << s.name;
                 EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, micPictureWidth, s.height)) << s.name;

@@ -86,7 +86,7 @@ std::vector<Placement> windowPreview()
     return v;
 }
 
-void drawFrame (juce::Graphics& g, const juce::Image& picture, const pics::PictureSpec& s, int scale, int frame, juce::Rectangle<float> dest)
+void drawFrame (juce::Graphics& g, const juce::Image& picture, const pics::PictureFormat& s, int scale, int frame, juce::Rectangle<float> dest)
 {
     const int fh = s.frameHeight() * scale;
     g.drawImage (picture, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), 0, frame * fh, s.width * scale, fh);
@@ -100,7 +100,7 @@ juce::Image drawWindowPreview (const std::vector<juce::Image>& pictures, int sca
     g.drawImage (pictures[0], juce::Rectangle<float> (0, 0, 800, 600));
     for (const auto& p : windowPreview())
     {
-        const auto& s = pics::spec (p.picture);
+        const auto& s = pics::pictureFormat (p.picture);
         const bool ownSize = p.picture == pics::Picture::sliderHandle || static_cast<int> (p.picture) >= static_cast<int> (pics::Picture::firstMicrophone);
         const float w = ownSize ? static_cast<float> (s.width) : static_cast<float> (p.w);
         const float h = ownSize ? static_cast<float> (s.frameHeight()) : static_cast<float> (p.h);

@@ -840,7 +840,7 @@ void coarsenChannels (juce::Image& image)
 
 juce::Image drawPicture (Picture picture, int scale, const Lettering& fonts)
 {
-    const auto& s = spec (picture);
+    const auto& s = pictureFormat (picture);
     juce::Image image (juce::Image::ARGB, s.width * scale, s.height * scale, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
