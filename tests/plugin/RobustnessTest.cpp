@@ -385,8 +385,16 @@ TEST (Robustness, GainWritesFromAnotherThreadAreNeverLost)
             juce::AudioBuffer<float> block (2, blockSamples);
             juce::MidiBuffer midi;
             // short blocks give the most chances for a write to land badly
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (blockSamples == 16 ? 800 : 250);
-            while (std::chrono::steady_clock::now() < end)
+            // the run lasts at least its time and, on a slow (sanitized or loaded) machine,
+            // until enough clean checks were made, within a hard bound
+            const auto start = std::chrono::steady_clock::now();
+            const auto end = start + std::chrono::milliseconds (blockSamples == 16 ? 800 : 250);
+            const auto hardEnd = start + std::chrono::seconds (20);
+            const auto keepGoing = [&] {
+                const auto now = std::chrono::steady_clock::now();
+                return now < end || (checks <= 200 && now < hardEnd);
+            };
+            while (keepGoing())
             {
                 for (int b = 0; b < 64; ++b)
                 {
