@@ -4,6 +4,11 @@
 
 #include "MenuTestRig.h"
 
+#include "amp/Random15.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -600,6 +605,182 @@ TEST_F (PresetActions, AFailedSaveKeepsTheOldFileAndSaysSo)
             rig->saveBrowser.close();
         }
     }
+}
+
+} // namespace
+} // namespace halvorin
+
+//==============================================================================
+// End to end: a preset picked with the pointer from the popup menu, through real X
+// input events, leaves the processor exactly as loading the file directly does.
+
+namespace halvorin
+{
+namespace
+{
+
+/** Moves the X pointer and presses its first button through the server's test
+    extension, so the events take the same road as a user's. */
+class XPointer
+{
+public:
+    XPointer() : display (XOpenDisplay (nullptr))
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        usable = display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+    }
+    ~XPointer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    bool isUsable() const noexcept { return usable; }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+        pumpMessages (60);
+    }
+    void click()
+    {
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+        pumpMessages (60);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+        pumpMessages (60);
+    }
+
+private:
+    ::Display* display;
+    bool usable = false;
+};
+
+/** The on-screen item of an open popup menu with the given text, or null. */
+juce::Component* findMenuItem (const juce::String& text)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || ! window->isShowing())
+            continue;
+        for (auto* child : window->getChildren())
+            if (auto* handler = child->getAccessibilityHandler())
+                if (handler->getTitle() == text)
+                    return child;
+    }
+    return nullptr;
+}
+
+juce::Component* waitForMenuItem (const juce::String& text, int timeoutMs = 2000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (auto* item = findMenuItem (text))
+            return item;
+        pumpMessages (20);
+    }
+    return nullptr;
+}
+
+/** Renders a deterministic bass line through the processor. */
+std::vector<float> render (HalvorinBassAmpAudioProcessor& processor)
+{
+    constexpr int blockSize = 256, blocks = 48;
+    processor.timerCallback(); // the cabinet and response work the message thread does
+    Random15::seedShared (4242u); // the preamp dither draws from one shared sequence
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int n = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i, ++n)
+        {
+            const auto t = static_cast<double> (n) / 48000.0;
+            const auto note = 0.4 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t) * std::exp (-3.0 * std::fmod (t, 0.25));
+            buffer.setSample (0, i, static_cast<float> (note));
+            buffer.setSample (1, i, static_cast<float> (note));
+        }
+        processor.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+    }
+    return out;
+}
+
+TEST_F (PresetActions, APresetPickedWithThePointerMatchesLoadingItsFile)
+{
+    if (! testing::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    XPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the X server has no test extension";
+
+    // two presets far apart, so a wrong pick shows
+    for (int index = 0; index < numParameters; ++index)
+        rig->processor.setParameter (index, rig->processor.getParameterDefaultValue (index));
+    rig->processor.setParameter (ampGain, 0.9f);
+    rig->processor.setParameter (inputVol, 0.7f);
+    const auto chosen = writePreset ("Bass/Growl.zelp", 0.7f);
+    for (int index = 0; index < numParameters; ++index)
+        rig->processor.setParameter (index, rig->processor.getParameterDefaultValue (index));
+    writePreset ("Bass/Soft.zelp", 0.2f);
+    writePreset ("Clean.zelp", 0.5f);
+    rig->presetMenu.setCurrentFile ("Clean.zelp");
+
+    rig->processor.prepareToPlay (48000.0, 256);
+    rig->setWantsKeyboardFocus (true);
+    rig->setTopLeftPosition (0, 0);
+    rig->addToDesktop (0);
+    rig->setVisible (true);
+    rig->toFront (true);
+    rig->grabKeyboardFocus();
+    pumpMessages (200);
+
+    pointer.moveTo (rig->presetMenu.getScreenBounds().getCentre());
+    pointer.click();
+    auto* bass = waitForMenuItem ("Bass");
+    ASSERT_NE (bass, nullptr) << "the preset menu did not open";
+    pointer.moveTo (bass->getScreenBounds().getCentre());
+    pumpMessages (300); // the sub-menu opens after a short hover
+    auto* growl = waitForMenuItem ("Growl.zelp");
+    ASSERT_NE (growl, nullptr) << "the Bass sub-menu did not open";
+    pointer.moveTo (growl->getScreenBounds().getCentre().translated (-4, 0));
+    pointer.moveTo (growl->getScreenBounds().getCentre());
+    pumpMessages (300);
+    pointer.click();
+    for (int waited = 0; waited < 2000 && rig->presetNotifications == 0; waited += 20)
+        pumpMessages (20);
+
+    ASSERT_EQ (rig->presetNotifications, 1);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Growl.zelp");
+    EXPECT_EQ (rig->presetMenu.getText(), "Growl");
+    rig->removeFromDesktop();
+
+    // the same file loaded directly
+    HalvorinBassAmpAudioProcessor direct;
+    direct.prepareToPlay (48000.0, 256);
+    direct.setPresetPath ("Bass" + sep() + "Growl.zelp");
+    ASSERT_EQ (PresetLibrary::loadPreset (direct, chosen), patchLoaded);
+
+    for (int index = 0; index < numParameters; ++index)
+        EXPECT_EQ (rig->processor.getCurrentValue (index), direct.getCurrentValue (index)) << index;
+    EXPECT_FLOAT_EQ (direct.getCurrentValue (ampGain), 0.9f); // the preset's own value, not a default
+    EXPECT_EQ (rig->processor.getProgramName (rig->processor.getCurrentProgram()),
+               direct.getProgramName (direct.getCurrentProgram()));
+
+    const auto viaMenu = render (rig->processor);
+    const auto viaFile = render (direct);
+    ASSERT_EQ (viaMenu.size(), viaFile.size());
+    double peak = 0.0;
+    for (size_t i = 0; i < viaMenu.size(); ++i)
+    {
+        ASSERT_EQ (viaMenu[i], viaFile[i]) << i;
+        peak = std::max (peak, std::abs (static_cast<double> (viaMenu[i])));
+    }
+    EXPECT_GT (peak, 1.0e-3); // the comparison is of sound, not of silence
 }
 
 } // namespace
