@@ -89,6 +89,7 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (Halvor
     updateMicMode (processor.getParameter (cabIrType));
 
     addKick (tarselLogoButton_, "tarselLogoButton_", *outputContainer_, { 10, 10, 80, 10 }, Picture::logo);
+    createDialogs();
 
     setResizable (true, true);
     setConstrainer (&constrainer);
@@ -367,6 +368,21 @@ void HalvorinBassAmpAudioProcessorEditor::createMicrophones()
     updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
 }
 
+void HalvorinBassAmpAudioProcessorEditor::createDialogs()
+{
+    auto addDialog = [this] (TarselModalPanel& dialog, const char* name, juce::Rectangle<int> bounds)
+    {
+        dialog.setName (name);
+        dialog.setSuspendParent (false);
+        dialog.setBounds (bounds);
+        content.addChildComponent (dialog);
+    };
+    aboutBox_ = std::make_unique<TarselSplashScreen>();
+    addDialog (*aboutBox_, "aboutBox_", { 170, 34, 460, 532 });
+    alert_ = std::make_unique<TarselAlertComponent> ("alert_");
+    addDialog (*alert_, "alert_", { 157, 130, 486, 200 });
+}
+
 //==============================================================================
 int HalvorinBassAmpAudioProcessorEditor::menuItemIdFor (float value, int numItems) noexcept
 {
@@ -468,6 +484,12 @@ void HalvorinBassAmpAudioProcessorEditor::buttonClicked (juce::Button* button)
     {
         const int from = presetABSwitch_->getToggleState() ? 1 : 0;
         processor.copyChannel (from, 1 - from);
+        return;
+    }
+    if (button == tarselLogoButton_.get())
+    {
+        aboutBox_->setVersionText (TarselSplashScreen::versionLine());
+        aboutBox_->show();
         return;
     }
     if (button == cabViewSwitch_.get())

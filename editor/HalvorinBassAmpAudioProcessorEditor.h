@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EditorScale.h"
+#include "dialogs/TarselAlertComponent.h"
+#include "dialogs/TarselSplashScreen.h"
 #include "PictureSet.h"
 #include "widgets/ComboBoxCustom.h"
 #include "widgets/Tarsel2StateButton.h"
@@ -92,6 +94,7 @@ private:
     void createCabinetStrip();
     void createOutputStrip();
     void createMicrophones();
+    void createDialogs();
 
     template <typename Type>
     Type& place (std::unique_ptr<Type>& slot, const char* name, juce::Component& parent, juce::Rectangle<int> bounds,
@@ -179,6 +182,10 @@ private:
 
     // microphones
     std::unique_ptr<TarselMicSlider> micLeft_, micRight_;
+
+    // dialogs, above everything else
+    std::unique_ptr<TarselSplashScreen> aboutBox_;
+    std::unique_ptr<TarselAlertComponent> alert_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvorinBassAmpAudioProcessorEditor)
 };

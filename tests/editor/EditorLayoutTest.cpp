@@ -157,6 +157,32 @@ TEST (EditorLayout, OutputStripLiesAboveTheMicrophonesAndTheMenusAreSetUp)
     EXPECT_DOUBLE_EQ (rig.child<juce::Slider> ("dryWetKnob_").getDoubleClickReturnValue(), 1.0);
 }
 
+TEST (EditorLayout, DialogsLieHiddenAboveEverythingAndTheLogoOpensTheAboutBox)
+{
+    EditorRig rig;
+    rig.open();
+    auto& content = rig.editor->getContent();
+    const int outputIndex = content.getIndexOfChildComponent (&rig.child ("outputContainer_"));
+
+    struct Case { const char* name; juce::Rectangle<int> bounds; };
+    const Case cases[] { { "aboutBox_", { 170, 34, 460, 532 } }, { "alert_", { 157, 130, 486, 200 } } };
+    for (const auto& c : cases)
+    {
+        auto& dialog = rig.child<TarselModalPanel> (c.name);
+        EXPECT_FALSE (dialog.isVisible()) << c.name;
+        EXPECT_FALSE (dialog.getSuspendParent()) << c.name;
+        EXPECT_EQ (rig.windowBounds (c.name), c.bounds) << c.name;
+        EXPECT_GT (content.getIndexOfChildComponent (&dialog), outputIndex) << c.name;
+    }
+
+    rig.press ("tarselLogoButton_");
+    auto& about = rig.child<TarselSplashScreen> ("aboutBox_");
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_EQ (about.getVersionText(), "1.0.8 (64bit)");
+    about.close();
+    EXPECT_FALSE (about.isVisible());
+}
+
 //==============================================================================
 // Microphone places: every control reaches the bottom edge; angled ones reach 15 pixels
 // past the side edge; the straight right one ends at the right edge.
