@@ -3,6 +3,7 @@
 #include "EditorScale.h"
 #include "dialogs/TarselAlertComponent.h"
 #include "dialogs/TarselSplashScreen.h"
+#include "menus/EditorMenuActions.h"
 #include "PictureSet.h"
 #include "widgets/ComboBoxCustom.h"
 #include "widgets/Tarsel2StateButton.h"
@@ -34,6 +35,7 @@ class HalvorinBassAmpAudioProcessorEditor final : public juce::AudioProcessorEdi
                                                   public juce::Button::Listener,
                                                   public juce::Slider::Listener,
                                                   public ComboBoxCustom::Listener,
+                                                  public juce::Label::Listener,
                                                   private juce::Timer
 {
 public:
@@ -49,6 +51,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void comboBoxChanged (ComboBoxCustom* box) override;
+    void labelTextChanged (juce::Label* label) override;
 
     /** The 50 ms tick; public so that tests run it deterministically. */
     void timerCallback() override;
@@ -62,9 +65,6 @@ public:
     void updateMicPosition (int micType, bool angled, bool isLeft);
     void updateCabDisplay (bool isLeft, float cabOn, float cabType);
     void updateMicMode (float cabIrTypeValue);
-
-    /** The alert text for a preset written by a newer version of the plug-in. */
-    static juce::String newerVersionMessage (const juce::String& presetPath);
 
     /** Item ID a menu of n items shows for a value: 1 + ceiling(value x (n - 1)), in single precision. */
     static int menuItemIdFor (float value, int numItems) noexcept;
@@ -145,6 +145,7 @@ private:
     std::unique_ptr<TarselKnob> inputKnob_, dryWetKnob_;
     std::unique_ptr<TarselImage> inputMeter_;
     std::unique_ptr<Tarsel2StateKickButton> fileButton_, presetDecButton_, presetIncButton_, presetCopyButton_;
+    std::unique_ptr<TarselHalvorinPresetMenu> presetMenu_;
     std::unique_ptr<Tarsel2StateButton> presetABSwitch_, gateSwitch_, cabViewSwitch_, highSwitch_, bypassSwitch_;
     std::unique_ptr<TarselKnob> gateThrKnob_, gateAttKnob_, gateDecKnob_;
 
@@ -175,6 +176,7 @@ private:
     // output strip
     std::unique_ptr<juce::ImageComponent> outputContainer_;
     std::unique_ptr<Tarsel2StateButton> autoResamplerButton_, limButton_;
+    std::unique_ptr<TarselIrMenu> irMenu_;
     std::unique_ptr<Tarsel2StateKickButton> irLoadButton_, irUnloadButton_, irDecButton_, irIncButton_,
         tarselLogoButton_;
     std::unique_ptr<TarselImage> clipLed_;
@@ -185,7 +187,13 @@ private:
 
     // dialogs, above everything else
     std::unique_ptr<TarselSplashScreen> aboutBox_;
+    std::unique_ptr<TarselHalvorinPresetBrowser> savePresetBrowser_;
+    std::unique_ptr<TarselHalvorinOverwriteComponent> overwritePresetComponent_;
     std::unique_ptr<TarselAlertComponent> alert_;
+    std::unique_ptr<TarselHalvorinIrBrowser> irBrowser_;
+
+    // what the preset and impulse-response controls do; needs the parts above
+    std::unique_ptr<EditorMenuActions> menuActions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvorinBassAmpAudioProcessorEditor)
 };

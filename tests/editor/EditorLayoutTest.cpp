@@ -5,7 +5,6 @@
 
 #include "editor/EditorPictures.h"
 #include "editor/widgets/FilmStrip.h"
-#include "plugin/MakerAddresses.h"
 
 namespace halvorin
 {
@@ -136,6 +135,26 @@ TEST (EditorLayout, HiddenChildrenShowOnlyForTheirCabinetSettings)
         EXPECT_EQ (rig.child (c.name).isVisible(), c.visible) << c.name;
 }
 
+TEST (EditorLayout, PresetStepButtonsLieOnTheRightEndOfThePresetMenu)
+{
+    EditorRig rig;
+    rig.open();
+    auto& strip = rig.child ("inContainer_");
+    auto& menu = rig.child<TarselHalvorinPresetMenu> ("presetMenu_");
+    EXPECT_EQ (menu.getParentComponent(), &strip);
+    EXPECT_EQ (rig.windowBounds ("presetMenu_"), juce::Rectangle<int> (185, 6, 197, 19));
+    for (const char* name : { "presetDecButton_", "presetIncButton_" })
+    {
+        auto& button = rig.child (name);
+        EXPECT_GT (strip.getIndexOfChildComponent (&button), strip.getIndexOfChildComponent (&menu)) << name;
+        EXPECT_TRUE (menu.getBounds().contains (button.getBounds())) << name;
+    }
+    EXPECT_EQ (rig.windowBounds ("irMenu_"), juce::Rectangle<int> (194, 575, 412, 20));
+    EXPECT_EQ (rig.child<juce::Label> ("irMenu_").getJustificationType(), juce::Justification::centred);
+    EXPECT_FLOAT_EQ (rig.child<juce::Label> ("irMenu_").getFont().getHeight(), 13.0f);
+    EXPECT_FLOAT_EQ (menu.getFont().getHeight(), 13.0f);
+}
+
 TEST (EditorLayout, OutputStripLiesAboveTheMicrophonesAndTheMenusAreSetUp)
 {
     EditorRig rig;
@@ -165,7 +184,9 @@ TEST (EditorLayout, DialogsLieHiddenAboveEverythingAndTheLogoOpensTheAboutBox)
     const int outputIndex = content.getIndexOfChildComponent (&rig.child ("outputContainer_"));
 
     struct Case { const char* name; juce::Rectangle<int> bounds; };
-    const Case cases[] { { "aboutBox_", { 170, 34, 460, 532 } }, { "alert_", { 157, 130, 486, 200 } } };
+    const Case cases[] { { "aboutBox_", { 170, 34, 460, 532 } }, { "savePresetBrowser_", { 79, 53, 640, 480 } },
+                         { "overwritePresetComponent_", { 157, 130, 486, 200 } }, { "alert_", { 157, 130, 486, 200 } },
+                         { "irBrowser_", { 79, 53, 640, 480 } } };
     for (const auto& c : cases)
     {
         auto& dialog = rig.child<TarselModalPanel> (c.name);
@@ -201,15 +222,6 @@ TEST (EditorLayout, MicrophoneGeometryKeepsToTheWindowEdges)
     EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (5, false).leftOffset, 20);
     EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (2, true).rightX, 430);
     EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (1, false).y, 362);
-}
-
-TEST (EditorLayout, NewerVersionMessageNamesTheDownloadPage)
-{
-    EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::newerVersionMessage ("Bass/Fat.zelp"),
-               "\"Bass/Fat.zelp\"\nwas made using a newer version of Halvorin Bass Amp.\n"
-               "To use this preset correctly, please install the newest version from: " + makerDownloadPage());
-    EXPECT_TRUE (makerDownloadPage().startsWith ("https://"));
-    EXPECT_TRUE (makerWebsite().startsWith ("https://"));
 }
 
 //==============================================================================

@@ -186,6 +186,9 @@ TEST (EditorRefresh, TheAbSwitchResendsEveryParameterAndSwapsTheCopyPicture)
     rig.processor.copyChannel (0, 1);
     rig.processor.selectChannel (1);
     rig.processor.setParameter (ampGain, 0.75f); // B differs
+    rig.processor.setPresetPath ("Bass/Deep.zelp");
+    const auto response = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-folder/Room.wav");
+    rig.processor.setIrPath (response.getFullPathName());
     rig.processor.selectChannel (0);
     editor.timerCallback();
     const auto copyAToB = rig.child ("presetCopyButton_").createComponentSnapshot ({ 0, 0, 46, 20 });
@@ -197,6 +200,9 @@ TEST (EditorRefresh, TheAbSwitchResendsEveryParameterAndSwapsTheCopyPicture)
 
     EXPECT_EQ (rig.processor.getActiveChannel(), 1);
     EXPECT_EQ (host.indices.size(), static_cast<size_t> (numParameters));
+    EXPECT_EQ (rig.child<TarselHalvorinPresetMenu> ("presetMenu_").getCurrentFile(), "Bass/Deep.zelp");
+    EXPECT_TRUE (rig.child<juce::Label> ("presetMenu_").getText().startsWith ("Deep")); // "*" when it differs
+    EXPECT_EQ (rig.child<juce::Label> ("irMenu_").getText(), "Room");
     editor.timerCallback();
     EXPECT_FLOAT_EQ (static_cast<float> (rig.child<juce::Slider> ("ampGainKnob_").getValue()), 0.75f);
 
@@ -212,6 +218,30 @@ TEST (EditorRefresh, TheAbSwitchResendsEveryParameterAndSwapsTheCopyPicture)
     rig.press ("presetABSwitch_");
     EXPECT_EQ (rig.processor.getActiveChannel(), 0);
     EXPECT_FLOAT_EQ (rig.processor.getParameter (ampGain), 0.75f);
+}
+
+TEST (EditorRefresh, ThePresetNameIsReadAgainOnThreeTicksAfterAPresetChange)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    auto& shown = rig.child<juce::Label> ("presetMenu_");
+    for (int tick = 0; tick < 5; ++tick)
+        editor.timerCallback(); // the re-reads after opening run out
+
+    rig.processor.setPresetPath ("Unseen.zelp");
+    editor.timerCallback();
+    EXPECT_FALSE (shown.getText().startsWith ("Unseen")) << "no request, no re-read";
+
+    rig.processor.getRefreshFlags().presetNameChanged.store (true);
+    for (const char* name : { "One", "Two", "Three" })
+    {
+        rig.processor.setPresetPath (juce::String (name) + ".zelp");
+        editor.timerCallback();
+        EXPECT_TRUE (shown.getText().startsWith (name)) << shown.getText();
+    }
+    rig.processor.setPresetPath ("Four.zelp");
+    editor.timerCallback();
+    EXPECT_TRUE (shown.getText().startsWith ("Three")) << shown.getText();
 }
 
 TEST (EditorRefresh, ACabinetRequestIsTakenWithoutTheGeneralOne)
