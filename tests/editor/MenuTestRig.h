@@ -120,14 +120,9 @@ struct MenuRig : public juce::Component
         void labelTextChanged (juce::Label* label) override
         {
             if (label == &rig.presetMenu)
-            {
-                ++rig.presetNotifications;
                 rig.actions.presetChosenFromMenu();
-            }
             else if (label == &rig.irMenu)
-            {
                 rig.actions.irChosenFromMenu();
-            }
         }
         MenuRig& rig;
     };
@@ -143,7 +138,6 @@ struct MenuRig : public juce::Component
     juce::StringArray opened;
     EditorMenuActions actions { { processor, presetMenu, irMenu, alert, overwrite, saveBrowser, irBrowser, skipRefresh,
                                   [this] (const juce::String& what) { opened.add (what); return true; } } };
-    int presetNotifications = 0;
     Forwarder forwarder { *this };
 };
 

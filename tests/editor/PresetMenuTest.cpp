@@ -2,6 +2,7 @@
 // the edited mark, loading and comparing, and every way of saving (in place, under a
 // new name, over an existing file, outside the library, onto a disk that fails).
 
+#include "EditorTestSupport.h"
 #include "MenuTestRig.h"
 
 #include "amp/Random15.h"
@@ -611,8 +612,8 @@ TEST_F (PresetActions, AFailedSaveKeepsTheOldFileAndSaysSo)
 } // namespace halvorin
 
 //==============================================================================
-// End to end: a preset picked with the pointer from the popup menu, through real X
-// input events, leaves the processor exactly as loading the file directly does.
+// End to end: a preset picked with the pointer from the window's popup menu, through
+// real X input events, leaves the processor exactly as loading the file directly does.
 
 namespace halvorin
 {
@@ -711,35 +712,35 @@ std::vector<float> render (HalvorinBassAmpAudioProcessor& processor)
     return out;
 }
 
-TEST_F (PresetActions, APresetPickedWithThePointerMatchesLoadingItsFile)
+TEST_F (PresetActions, APresetPickedWithThePointerInTheWindowMatchesLoadingItsFile)
 {
     if (! testing::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
     XPointer pointer;
     ASSERT_TRUE (pointer.isUsable()) << "the X server has no test extension";
 
-    // two presets far apart, so a wrong pick shows
-    for (int index = 0; index < numParameters; ++index)
-        rig->processor.setParameter (index, rig->processor.getParameterDefaultValue (index));
+    // presets far apart, so a wrong pick shows
     rig->processor.setParameter (ampGain, 0.9f);
-    rig->processor.setParameter (inputVol, 0.7f);
     const auto chosen = writePreset ("Bass/Growl.zelp", 0.7f);
-    for (int index = 0; index < numParameters; ++index)
-        rig->processor.setParameter (index, rig->processor.getParameterDefaultValue (index));
+    rig->processor.setParameter (ampGain, rig->processor.getParameterDefaultValue (ampGain));
     writePreset ("Bass/Soft.zelp", 0.2f);
-    writePreset ("Clean.zelp", 0.5f);
-    rig->presetMenu.setCurrentFile ("Clean.zelp");
+    const auto clean = writePreset ("Clean.zelp", 0.5f);
 
-    rig->processor.prepareToPlay (48000.0, 256);
-    rig->setWantsKeyboardFocus (true);
-    rig->setTopLeftPosition (0, 0);
-    rig->addToDesktop (0);
-    rig->setVisible (true);
-    rig->toFront (true);
-    rig->grabKeyboardFocus();
-    pumpMessages (200);
+    testing::EditorRig window; // the plug-in's own window on a prepared processor
+    window.processor.setPresetPath ("Clean.zelp");
+    ASSERT_EQ (PresetLibrary::loadPreset (window.processor, clean), patchLoaded);
+    auto& editor = window.open();
+    editor.setTopLeftPosition (0, 0);
+    editor.setWantsKeyboardFocus (true);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.toFront (true);
+    editor.grabKeyboardFocus();
+    pumpMessages (300);
 
-    pointer.moveTo (rig->presetMenu.getScreenBounds().getCentre());
+    auto& presetMenu = window.child<TarselHalvorinPresetMenu> ("presetMenu_");
+    ASSERT_EQ (presetMenu.getText(), "Clean");
+    pointer.moveTo (presetMenu.getScreenBounds().getCentre());
     pointer.click();
     auto* bass = waitForMenuItem ("Bass");
     ASSERT_NE (bass, nullptr) << "the preset menu did not open";
@@ -751,13 +752,15 @@ TEST_F (PresetActions, APresetPickedWithThePointerMatchesLoadingItsFile)
     pointer.moveTo (growl->getScreenBounds().getCentre());
     pumpMessages (300);
     pointer.click();
-    for (int waited = 0; waited < 2000 && rig->presetNotifications == 0; waited += 20)
+    for (int waited = 0; waited < 2000 && window.processor.getPresetPath() == "Clean.zelp"; waited += 20)
         pumpMessages (20);
+    pumpMessages (300); // the window's refresh ticks
 
-    ASSERT_EQ (rig->presetNotifications, 1);
-    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Growl.zelp");
-    EXPECT_EQ (rig->presetMenu.getText(), "Growl");
-    rig->removeFromDesktop();
+    EXPECT_EQ (window.processor.getPresetPath(), "Bass" + sep() + "Growl.zelp");
+    EXPECT_EQ (presetMenu.getText(), "Growl");
+    editor.removeFromDesktop();
+    window.processor.editorBeingDeleted (&editor);
+    window.editor.reset();
 
     // the same file loaded directly
     HalvorinBassAmpAudioProcessor direct;
@@ -766,12 +769,12 @@ TEST_F (PresetActions, APresetPickedWithThePointerMatchesLoadingItsFile)
     ASSERT_EQ (PresetLibrary::loadPreset (direct, chosen), patchLoaded);
 
     for (int index = 0; index < numParameters; ++index)
-        EXPECT_EQ (rig->processor.getCurrentValue (index), direct.getCurrentValue (index)) << index;
+        EXPECT_EQ (window.processor.getCurrentValue (index), direct.getCurrentValue (index)) << index;
     EXPECT_FLOAT_EQ (direct.getCurrentValue (ampGain), 0.9f); // the preset's own value, not a default
-    EXPECT_EQ (rig->processor.getProgramName (rig->processor.getCurrentProgram()),
+    EXPECT_EQ (window.processor.getProgramName (window.processor.getCurrentProgram()),
                direct.getProgramName (direct.getCurrentProgram()));
 
-    const auto viaMenu = render (rig->processor);
+    const auto viaMenu = render (window.processor);
     const auto viaFile = render (direct);
     ASSERT_EQ (viaMenu.size(), viaFile.size());
     double peak = 0.0;
