@@ -68,6 +68,11 @@ void TarselFileBrowser::build (int browserFlags)
     const bool canSelectFiles = (browserFlags & juce::FileBrowserComponent::canSelectFiles) != 0;
     filter = std::make_unique<juce::WildcardFileFilter> (canSelectFiles ? filePattern : juce::String(), "*", "files");
     browser = std::make_unique<juce::FileBrowserComponent> (browserFlags, startFolder, filter.get(), nullptr);
+    // A start folder that does not exist yet (the preset library before its first save)
+    // is taken by the framework for a file to select: its name must not become a
+    // ready-made file name.
+    if (! startFolder.isDirectory())
+        browser->setFileName ({});
     browser->addListener (this);
     browser->setBounds (0, 50, 640, 375);
     addAndMakeVisible (*browser);

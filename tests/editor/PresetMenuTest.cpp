@@ -444,6 +444,7 @@ TEST_F (PresetActions, SaveAsOverAnExistingFileAsksWithThePathInsideTheLibrary)
     auto& browser = rig->saveBrowser;
     browser.getFileBrowser().setRoot (root.getChildFile ("Bass"));
     browser.getFileBrowser().setFileName ("Old");
+    browser.timerCallback();
     browser.getOkButton().triggerClick();
     pumpMessages();
 
@@ -512,6 +513,31 @@ TEST_F (PresetActions, NothingIsSavedOutsideTheLibrary)
     rig->saveBrowser.timerCallback();
     EXPECT_TRUE (rig->saveBrowser.getNewFolderButton()->isEnabled());
     rig->saveBrowser.close();
+}
+
+TEST_F (PresetActions, TheSaveBrowserEnablesSaveOnItsTimerAndMakesNewFolders)
+{
+    auto& browser = rig->saveBrowser;
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+    EXPECT_FALSE (browser.getOkButton().isEnabled()); // no name typed yet
+    browser.getFileBrowser().setFileName ("Typed");
+    for (int waited = 0; waited < 1000 && ! browser.getOkButton().isEnabled(); waited += 20)
+        pumpMessages (20);
+    EXPECT_TRUE (browser.getOkButton().isEnabled()); // the 200 ms check saw the name
+
+    browser.getNewFolderButton()->triggerClick();
+    pumpMessages();
+    auto* prompt = browser.getNewFolderComponent();
+    ASSERT_NE (prompt, nullptr);
+    ASSERT_TRUE (prompt->isVisible());
+    EXPECT_TRUE (prompt->isCurrentlyModal());
+    prompt->getTextEditor().setText ("Live Sets");
+    prompt->okPressed();
+    EXPECT_TRUE (root.getChildFile ("Live Sets").isDirectory());
+    EXPECT_FALSE (prompt->isVisible());
+    EXPECT_TRUE (browser.isCurrentlyModal()); // back to the browser
+    browser.close();
+    EXPECT_FALSE (browser.isVisible());
 }
 
 /** Makes writes into the folder fail while it lives: a file-size limit, as a full
