@@ -562,7 +562,9 @@ TEST (NewFolderComponent, OkStaysDisabledWhileEmptyAndReturnAndEscapeClickTheBut
     auto& editor = s.dialog.getTextEditor();
     auto& ok = s.dialog.getOkButton();
 
-    EXPECT_EQ (s.dialog.getPrompt(), "Please enter the name of the new folder:");
+    EXPECT_EQ (s.dialog.getPrompt().getText(), "Please enter the name of the new folder:");
+    EXPECT_TRUE (s.dialog.getPrompt().isShowing());
+    EXPECT_EQ (s.dialog.getPrompt().getBounds(), juce::Rectangle<int> (0, 40, 486, 60)) << "a fifth down, three tenths high";
     EXPECT_FALSE (ok.isEnabled()) << "nothing typed yet";
     EXPECT_NEAR (ok.getAlpha(), 0.5f, 0.01f) << "half opacity";
 
