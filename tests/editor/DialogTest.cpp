@@ -189,8 +189,31 @@ TEST (ModalProtocol, AnInnerPanelTakesAndReturnsModalityAsItsFlagSays)
 
         parent.close();
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        child.close();
+        EXPECT_FALSE (parent.isCurrentlyModal (false)) << "closing a panel that is not open leaves its closed parent closed";
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
         pump();
     }
+}
+
+TEST (ModalProtocol, AWindowClosedWithAPanelOpenLeavesNothingModal)
+{
+    REQUIRE_DISPLAY();
+    {
+        EditorStage stage;
+        TarselAlertComponent alert;
+        stage.addChildComponent (alert);
+        stage.putOnScreen();
+        alert.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
+        ASSERT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+    } // the host closes the window: the alert is deleted first, as the editor's children are
+    pump();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+
+    EditorStage reopened;
+    reopened.putOnScreen();
+    reopened.clickOn (reopened.windowButton);
+    EXPECT_EQ (reopened.counter.clicks, 1) << "the next window answers clicks";
 }
 
 TEST (ModalProtocol, ClicksOnTheWindowBehindAModalAlertDoNothing)
