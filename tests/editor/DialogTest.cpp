@@ -189,8 +189,31 @@ TEST (ModalProtocol, AnInnerPanelTakesAndReturnsModalityAsItsFlagSays)
 
         parent.close();
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        child.close();
+        EXPECT_FALSE (parent.isCurrentlyModal (false)) << "closing a panel that is not open leaves its closed parent closed";
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
         pump();
     }
+}
+
+TEST (ModalProtocol, AWindowClosedWithAPanelOpenLeavesNothingModal)
+{
+    REQUIRE_DISPLAY();
+    {
+        EditorStage stage;
+        TarselAlertComponent alert;
+        stage.addChildComponent (alert);
+        stage.putOnScreen();
+        alert.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
+        ASSERT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+    } // the host closes the window: the alert is deleted first, as the editor's children are
+    pump();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+
+    EditorStage reopened;
+    reopened.putOnScreen();
+    reopened.clickOn (reopened.windowButton);
+    EXPECT_EQ (reopened.counter.clicks, 1) << "the next window answers clicks";
 }
 
 TEST (ModalProtocol, ClicksOnTheWindowBehindAModalAlertDoNothing)
@@ -562,7 +585,9 @@ TEST (NewFolderComponent, OkStaysDisabledWhileEmptyAndReturnAndEscapeClickTheBut
     auto& editor = s.dialog.getTextEditor();
     auto& ok = s.dialog.getOkButton();
 
-    EXPECT_EQ (s.dialog.getPrompt(), "Please enter the name of the new folder:");
+    EXPECT_EQ (s.dialog.getPrompt().getText(), "Please enter the name of the new folder:");
+    EXPECT_TRUE (s.dialog.getPrompt().isShowing());
+    EXPECT_EQ (s.dialog.getPrompt().getBounds(), juce::Rectangle<int> (0, 40, 486, 60)) << "a fifth down, three tenths high";
     EXPECT_FALSE (ok.isEnabled()) << "nothing typed yet";
     EXPECT_NEAR (ok.getAlpha(), 0.5f, 0.01f) << "half opacity";
 
@@ -725,6 +750,38 @@ TEST (OptionMenuEntries, TheDefaultOpenerRefusesWhatIsNeitherAnAddressNorAFullPa
     const auto open = defaultSystemOpener();
     EXPECT_FALSE (open ("HalvorinBassAmp Manual.pdf"));
     EXPECT_FALSE (open ({}));
+}
+
+TEST (OptionMenuEntries, TheDefaultOpenerHandsTheDocumentToTheDesktopAsOneArgumentNeverAsCode)
+{
+    TemporaryHome home;
+    // a stand-in for the desktop's opener, first on the search path: it records its arguments
+    const auto bin = home.folder().getChildFile ("bin");
+    const auto record = home.folder().getChildFile ("opened.txt");
+    const auto marker = home.folder().getChildFile ("injected");
+    bin.createDirectory();
+    bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + ".part\"\n"
+                                                   "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                                   false, false, "\n"); // a script: no carriage returns
+    chmod (bin.getChildFile ("xdg-open").getFullPathName().toRawUTF8(), 0755);
+
+    // a manual with spaces, quotes and shell syntax in its path, executable as on a shared drive
+    const auto manual = home.documents().getChildFile ("It's \"$(touch " + marker.getFullPathName() + ")\"/HalvorinBassAmp Manual.pdf");
+    manual.getParentDirectory().createDirectory();
+    ASSERT_TRUE (manual.replaceWithText ("#!/bin/sh\ntouch " + marker.getFullPathName() + "\n", false, false, "\n"));
+    chmod (manual.getFullPathName().toRawUTF8(), 0755);
+
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    const bool started = defaultSystemOpener() (manual.getFullPathName());
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (started);
+
+    for (int wait = 0; wait < 100 && ! record.existsAsFile(); ++wait)
+        juce::Thread::sleep (20);
+    ASSERT_TRUE (record.existsAsFile()) << "the opener was never started";
+    EXPECT_EQ (record.loadFileAsString(), "1|" + manual.getFullPathName() + "\n");
+    EXPECT_FALSE (marker.exists()) << "nothing in the path, nor the document itself, ran as a command";
 }
 
 } // namespace
