@@ -32,8 +32,11 @@ void TarselModalPanel::showModally()
 
 void TarselModalPanel::closeModally()
 {
+    // closing a panel that is not open leaves its parent alone: a parent that has closed
+    // itself meanwhile must not become modal again, hidden, and block the whole window
+    const bool wasOpen = isVisible() || isCurrentlyModal (false);
     exitModalState (0);
-    if (suspendParent)
+    if (suspendParent && wasOpen)
         if (auto* parent = getParentComponent(); parent != nullptr && ! parent->isCurrentlyModal (false))
             parent->enterModalState (true); // the parent's own default control gets the keys back
     setVisible (false);

@@ -27,7 +27,8 @@ protected:
     void showModally();
 
     /** This panel leaves its modal state; the parent re-enters its own when the flag is
-        on and it is not modal; then this panel is hidden. */
+        on and it is not modal; then this panel is hidden. Closing a panel that is not
+        open changes nothing. */
     void closeModally();
 
     /** The suspend-parent half of showModally only (for a panel that orders the rest

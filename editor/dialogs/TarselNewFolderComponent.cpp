@@ -28,7 +28,8 @@ TarselNewFolderComponent::TarselNewFolderComponent (juce::FileBrowserComponent& 
     titleText_.setJustificationType (juce::Justification::centred);
     titleText_.setColour (juce::Label::textColourId, juce::Colours::black.withAlpha (static_cast<juce::uint8> (250)));
     titleText_.setInterceptsMouseClicks (false, false);
-    titleText_.setBoundsRelative (0.0f, 0.2f, 1.0f, 0.3f);
+    // the upper part of the dialog, from a fifth of its height down for three tenths
+    titleText_.setBounds (getLocalBounds().getProportion (juce::Rectangle<float> (0.0f, 0.2f, 1.0f, 0.3f)));
     addAndMakeVisible (titleText_);
 
     textEditor_.setBounds (20, 88, 446, 24);

@@ -37,7 +37,7 @@ public:
     juce::Button& getOkButton() noexcept { return okButton; }
     juce::Button& getCancelButton() noexcept { return cancelButton; }
     TarselAlertComponent& getAlert() noexcept { return alertComponent_; }
-    juce::String getPrompt() const { return titleText_.getText(); }
+    const juce::Label& getPrompt() const noexcept { return titleText_; }
 
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button* button) override;
