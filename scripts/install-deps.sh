@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source juce-modules-source-data
     libfftw3-dev libzita-convolver-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libcurl4-openssl-dev
     fonts-dejavu-core
     lilv-utils liblilv-dev lv2-dev
