@@ -90,9 +90,10 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (Halvor
     addKick (tarselLogoButton_, "tarselLogoButton_", *outputContainer_, { 10, 10, 80, 10 }, Picture::logo);
     createDialogs();
 
+    const int startPercent = processor.getEditorScalePercent();
     setResizable (true, true);
     setConstrainer (&constrainer);
-    setScale (processor.getEditorScalePercent() / 100.0);
+    setScale (startPercent / 100.0);
 
     // the first tick re-reads every control
     skipRefresh = false;
@@ -435,7 +436,10 @@ void HalvorinBassAmpAudioProcessorEditor::updateMicPosition (int micType, bool a
         return;
     auto& mic = isLeft ? *micLeft_ : *micRight_;
     const auto g = micGeometry (micType, angled);
-    mic.setPicture (processor.getMicImage (pictures::micIndex (micType, angled, isLeft)), isLeft);
+    // the strips at twice the size are large: decoded only while the window is shown above 100 %
+    const auto picture = pictures::micPicture (micType, angled, isLeft);
+    mic.setPicture (processor.getMicImage (pictures::micIndex (micType, angled, isLeft)), isLeft,
+                    micsSharp ? pictures::loadPicture (picture, 2) : juce::Image());
     mic.setBounds (isLeft ? g.leftX : g.rightX, g.y, g.width, g.height);
     mic.setGeometry (micHitSize, micHitSize, micHorizontalTravel, micVerticalTravel, isLeft ? g.leftOffset : 0, 0);
 }
@@ -707,6 +711,14 @@ void HalvorinBassAmpAudioProcessorEditor::resized()
     content.setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
     shownScalePercent = editorscale::limitPercent (juce::roundToInt (scale * 100.0));
     processor.setEditorScalePercent (shownScalePercent);
+
+    const bool sharp = scale > 1.0;
+    if (sharp != micsSharp && micLeft_ != nullptr)
+    {
+        micsSharp = sharp;
+        updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
+        updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
+    }
 }
 
 } // namespace halvorin

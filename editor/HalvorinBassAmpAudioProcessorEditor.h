@@ -127,6 +127,7 @@ private:
     editorscale::ScaleConstrainer constrainer;
     double scale = 1.0;
     int shownScalePercent = editorscale::defaultPercent;
+    bool micsSharp = false;
 
     bool skipRefresh = false;
     bool presetNameRefresh = false;

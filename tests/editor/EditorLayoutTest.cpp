@@ -57,13 +57,14 @@ TEST (EditorLayout, NestedChildrenLandAtTheirWindowPositions)
 //==============================================================================
 // Pictures: a control shows the frame of its own strip for its value, taken pixel for pixel.
 
-/** How many pixels of a drawn area differ from a frame of a strip by more than a rounding step. */
+/** How many pixels of a drawn area differ from a frame of a strip by more than a rounding
+    step; -1 when the sizes differ or too few of the frame's pixels are opaque to tell. */
 int differingPixels (const juce::Image& drawn, juce::Rectangle<int> area, const juce::Image& strip, int frame, int frames)
 {
     const int frameHeight = strip.getHeight() / frames;
     if (area.getWidth() != strip.getWidth() || area.getHeight() != frameHeight)
         return -1;
-    int differing = 0;
+    int differing = 0, compared = 0;
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
         {
@@ -71,11 +72,12 @@ int differingPixels (const juce::Image& drawn, juce::Rectangle<int> area, const 
             const auto b = strip.getPixelAt (x, frame * frameHeight + y);
             if (b.getAlpha() < 255)
                 continue; // an edge blended over the background
+            ++compared;
             if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
                 || std::abs (a.getBlue() - b.getBlue()) > 2)
                 ++differing;
         }
-    return differing;
+    return compared * 20 >= area.getWidth() * area.getHeight() ? differing : -1;
 }
 
 TEST (EditorLayout, EachControlDrawsItsOwnOrItsSharedPicture)
@@ -280,6 +282,18 @@ TEST (EditorScaling, AboveFullSizeTheDoubleSizePicturesAreDrawn)
     const auto sharp = pictures::loadPicture (Picture::ampGainKnob, 2);
     ASSERT_EQ (sharp.getWidth(), 68);
     EXPECT_EQ (differingPixels (doubled, { 240, 226, 68, 68 }, sharp, frame, frames), 0);
+    // the right microphone: its frame of the 2x strip, above the output strip
+    auto& mic = rig.child<TarselMicSlider> ("micRight_");
+    const auto micStrip = pictures::loadPicture (pictures::micPicture (rig.child<ComboBoxCustom> ("micTypeRight_").getSelectedId(), false, false), 2);
+    ASSERT_TRUE (micStrip.isValid());
+    const int micFrameHeight = micStrip.getHeight() / TarselMicSlider::frameCount;
+    const juce::Rectangle<int> drawn { 2 * (mic.getX() + mic.getDrawingX()), 2 * mic.getY(), micStrip.getWidth(), micFrameHeight };
+    const auto shown = drawn.getIntersection ({ 0, 0, 1600, 1140 });
+    ASSERT_GT (shown.getHeight(), 200);
+    const auto expected = micStrip.getClippedImage ({ shown.getX() - drawn.getX(), mic.getCurrentFrame() * micFrameHeight,
+                                                     shown.getWidth(), shown.getHeight() });
+    EXPECT_EQ (differingPixels (doubled, shown, expected, 0, 1), 0);
+
     // the background too, between the amplifier and the cabinet where no control lies
     const juce::Rectangle<int> gap { 800, 330, 100, 40 };
     const auto background = pictures::loadPicture (Picture::background, 2).getClippedImage (gap);
