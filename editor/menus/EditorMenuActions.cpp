@@ -12,7 +12,7 @@ EditorMenuActions::EditorMenuActions (Parts editorParts)
 {
     parts.presetMenu.setRootFolder (presetRoot().getFullPathName());
     parts.presetMenu.setFilePattern (PresetLibrary::presetFilePattern);
-    parts.irMenu.setFilePattern ("*.wav");
+    parts.irMenu.setFilePattern (TarselIrMenu::wavPattern);
     parts.overwrite.setFailureAlert (&parts.alert);
 }
 

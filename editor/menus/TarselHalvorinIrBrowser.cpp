@@ -24,7 +24,7 @@ namespace
 
 TarselHalvorinIrBrowser::TarselHalvorinIrBrowser (HalvorinBassAmpAudioProcessor& owner, TarselIrMenu& menu,
                                                   TarselAlertComponent& editorAlertForMenuChecks)
-    : TarselFileBrowser ("irBrowser_", openOneFile, loadTitle, loadPicture, documentsFolder(), "*.wav"),
+    : TarselFileBrowser ("irBrowser_", openOneFile, loadTitle, loadPicture, documentsFolder(), TarselIrMenu::wavPattern),
       processor (owner),
       irMenu (menu),
       editorAlert (editorAlertForMenuChecks)

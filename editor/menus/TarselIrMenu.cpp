@@ -7,7 +7,7 @@ TarselIrMenu::TarselIrMenu (const juce::String& name)
     : TarselOptionMenuTree (name)
 {
     setRecursive (false);
-    setFilePattern ("*.wav");
+    setFilePattern (wavPattern);
     setFilePath ({});
 }
 

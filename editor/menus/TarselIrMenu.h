@@ -13,6 +13,8 @@ class TarselIrMenu : public TarselOptionMenuTree
 {
 public:
     static constexpr const char* loadPrompt = "(Load Impulse Response...)";
+    /** WAV files, also where file names are case-sensitive and the extension is in capitals. */
+    static constexpr const char* wavPattern = "*.wav;*.WAV";
     static juce::Colour presentColour() { return juce::Colours::white; }
     static juce::Colour missingColour() { return juce::Colour (85, 85, 85); }
 

@@ -259,6 +259,8 @@ TEST_F (IrControls, TheLoadPanelAssignsAGoodFileOnceAndHandsOverTheSkipFlag)
     EXPECT_FALSE (browser.isVisible());
     EXPECT_EQ (rig->processor.getIrPath(), capitals.getFullPathName());
     EXPECT_EQ (rig->irMenu.getText(), "LOUD");
+    EXPECT_EQ (rig->irMenu.findColour (juce::Label::textColourId), juce::Colours::white); // listed beside the others
+    EXPECT_EQ (rig->irMenu.getNextItemId(), 5);
     EXPECT_TRUE (rig->skipRefresh);
     EXPECT_TRUE (rig->processor.getRefreshFlags().irPathChanged.load());
 
