@@ -263,22 +263,25 @@ TEST_F (VST3HostEditor, HostAutomationRedrawsTheGainKnobAndOnlyIt)
 
 TEST_F (VST3HostEditor, ClosesAndReopensRepeatedlyAndKeepsProcessing)
 {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int before = 0, after = 0;
-    XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &before);
-    XFree (children);
+    // the first window leaves each framework copy's own hidden windows behind, for the process's life
+    openEditor();
+    closeEditor();
+    const auto topLevelWindows = [this] {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count);
+        XFree (children);
+        return count;
+    };
+    const auto before = topLevelWindows();
 
-    ScreenPixels first;
     for (int round = 0; round < 5; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
         openEditor();
         ASSERT_NE (editor->getPeer(), nullptr);
         EXPECT_GT (editor->getWidth(), 0);
-        const auto shown = windowPixels();
-        EXPECT_GT (shown.distinctColours(), 8);
-        if (round == 0)
-            first = shown;
+        EXPECT_GT (windowPixels().distinctColours(), 8);
         closeEditor();
 
         // the plug-in goes on processing between the windows
@@ -290,7 +293,5 @@ TEST_F (VST3HostEditor, ClosesAndReopensRepeatedlyAndKeepsProcessing)
     }
 
     // every window of the host and of the plug-in went away with its editor
-    XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &after);
-    XFree (children);
-    EXPECT_EQ (after, before);
+    EXPECT_EQ (topLevelWindows(), before);
 }
