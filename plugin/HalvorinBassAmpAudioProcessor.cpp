@@ -5,6 +5,7 @@
 #include "dsp/RateBand.h"
 #include "editor/HalvorinBassAmpAudioProcessorEditor.h"
 #include "editor/EditorPictures.h"
+#include "editor/EditorScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,15 +256,33 @@ const juce::String HalvorinBassAmpAudioProcessor::getProgramName (int index)
     return juce::File (folder + juce::File::getSeparatorString() + reference).getFileNameWithoutExtension();
 }
 
+namespace
+{
+    // readers that do not know it ignore an attribute they do not look for
+    const juce::Identifier editorScaleAttribute { "editorScale" };
+}
+
 void HalvorinBassAmpAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    copyXmlToBinary (*createPatch (PatchKind::hostState), destData);
+    auto document = createPatch (PatchKind::hostState);
+    document->setAttribute (editorScaleAttribute, getEditorScalePercent());
+    copyXmlToBinary (*document, destData);
 }
 
 void HalvorinBassAmpAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // hardened counterpart of getXmlFromBinary (see readHostStateBytes); the result is not the host's business
-    loadPatch (readHostStateBytes (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0), PatchKind::hostState);
+    auto document = readHostStateBytes (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0);
+    if (document == nullptr)
+        return;
+    const int scalePercent = document->getIntAttribute (editorScaleAttribute, editorscale::defaultPercent);
+    loadPatch (std::move (document), PatchKind::hostState);
+    setEditorScalePercent (scalePercent);
+}
+
+void HalvorinBassAmpAudioProcessor::setEditorScalePercent (int percent) noexcept
+{
+    editorScalePercent.store (editorscale::limitPercent (percent), std::memory_order_relaxed);
 }
 
 std::unique_ptr<juce::XmlElement> HalvorinBassAmpAudioProcessor::createPatch (PatchKind kind) const

@@ -165,6 +165,11 @@ public:
     bool isCabinetViewOpen() const noexcept { return cabinetViewOpen.load (std::memory_order_relaxed); }
     void setCabinetViewOpen (bool open) noexcept { cabinetViewOpen.store (open, std::memory_order_relaxed); }
 
+    /** The editor's size in percent of its 800 x 600 design (75..200), kept in the host
+        state as an optional attribute of the document's root; a state without it means 100. */
+    int getEditorScalePercent() const noexcept { return editorScalePercent.load (std::memory_order_relaxed); }
+    void setEditorScalePercent (int percent) noexcept;
+
     //==============================================================================
     // Inspection for tests and tools.
     float getCurrentValue (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
@@ -246,6 +251,7 @@ private:
     //==============================================================================
     std::array<juce::Image, 24> micImages;
     std::atomic<bool> cabinetViewOpen { true };
+    std::atomic<int> editorScalePercent { 100 };
     std::atomic<int> activePreset { 0 };
     std::array<PresetSlot, programCount> slots;
 

@@ -1,0 +1,327 @@
+// The editor window's construction: where its children land in the window, which
+// picture each draws, what is hidden, the microphone geometry and the window's scaling.
+
+#include "EditorTestSupport.h"
+
+#include "editor/EditorPictures.h"
+#include "editor/widgets/FilmStrip.h"
+#include "plugin/MakerAddresses.h"
+
+namespace halvorin
+{
+namespace
+{
+
+using testing::EditorRig;
+using pictures::Picture;
+
+//==============================================================================
+// Children sit relative to their containers; these are the places that add up.
+TEST (EditorLayout, NestedChildrenLandAtTheirWindowPositions)
+{
+    EditorRig rig;
+    rig.open();
+
+    struct Case { const char* name; juce::Rectangle<int> expected; };
+    const Case cases[] {
+        { "inChannelMenu_", { 7, 5, 52, 20 } },
+        { "presetDecButton_", { 352, 7, 14, 16 } },
+        { "presetIncButton_", { 366, 7, 14, 16 } },
+        { "ampGainKnob_", { 120, 113, 34, 34 } },
+        { "geqLevel4KKnob", { 650, 62, 14, 88 } },
+        { "cabContainer_", { 0, 224, 800, 100 } },
+        { "cabLeftDec_", { 341, 234, 14, 16 } },      // 81 + 260, 224 + 8 + 2
+        { "cabLeftInc_", { 355, 234, 14, 16 } },
+        { "cabRightDec_", { 429, 234, 14, 16 } },     // mirrored: the arrows at the field's left end
+        { "cabRightInc_", { 443, 234, 14, 16 } },
+        { "micLeftInc_", { 355, 260, 14, 16 } },
+        { "micRightDec_", { 429, 260, 14, 16 } },
+        { "diToneLeft_", { 81, 258, 139, 9 } },
+        { "diToneRight_", { 579, 258, 139, 9 } },     // mirrored: the tone slider on the right
+        { "diCharacterRight_", { 429, 258, 139, 9 } },
+        { "monoSlider_", { 249, 284, 301, 9 } },
+        { "cabRightPanning_", { 429, 284, 139, 9 } }, // 81 + 348
+        { "cabRightVolume_", { 579, 284, 139, 9 } },
+        { "monoStereoButton_", { 388, 304, 24, 20 } },
+        { "outputContainer_", { 0, 570, 800, 30 } },
+        { "limButton_", { 667, 576, 27, 18 } },
+        { "outputKnob_", { 728, 573, 26, 26 } },
+        { "tarselLogoButton_", { 10, 580, 80, 10 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (rig.windowBounds (c.name), c.expected) << c.name;
+
+    EXPECT_EQ (rig.editor->getWidth(), 800);
+    EXPECT_EQ (rig.editor->getHeight(), 600);
+}
+
+//==============================================================================
+// Pictures: a control shows the frame of its own strip for its value, taken pixel for pixel.
+
+/** How many pixels of a drawn area differ from a frame of a strip by more than a rounding step. */
+int differingPixels (const juce::Image& drawn, juce::Rectangle<int> area, const juce::Image& strip, int frame, int frames)
+{
+    const int frameHeight = strip.getHeight() / frames;
+    if (area.getWidth() != strip.getWidth() || area.getHeight() != frameHeight)
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto a = drawn.getPixelAt (area.getX() + x, area.getY() + y);
+            const auto b = strip.getPixelAt (x, frame * frameHeight + y);
+            if (b.getAlpha() < 255)
+                continue; // an edge blended over the background
+            if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
+                || std::abs (a.getBlue() - b.getBlue()) > 2)
+                ++differing;
+        }
+    return differing;
+}
+
+TEST (EditorLayout, EachControlDrawsItsOwnOrItsSharedPicture)
+{
+    EditorRig rig;
+    rig.open();
+
+    struct Case { const char* name; Picture picture; };
+    const Case cases[] {
+        { "inputKnob_", Picture::smallKnob }, { "dryWetKnob_", Picture::smallKnob }, { "outputKnob_", Picture::smallKnob },
+        { "gateThrKnob_", Picture::gateKnob }, { "gateAttKnob_", Picture::gateKnob }, { "gateDecKnob_", Picture::gateKnob },
+        { "ampGainKnob_", Picture::ampGainKnob }, { "ampCompKnob_", Picture::ampCompKnob },
+        { "ampContourKnob_", Picture::ampContourKnob }, { "ampLowKnob_", Picture::ampLowKnob },
+        { "ampMidLowKnob_", Picture::ampMidLowKnob }, { "ampMidHighKnob_", Picture::ampMidHighKnob },
+        { "ampHighKnob_", Picture::ampHighKnob }, { "ampMidLowFreqKnob_", Picture::ampMidLowFreqKnob },
+        { "ampMidHighFreqKnob_", Picture::ampMidHighFreqKnob }, { "ampVolKnob_", Picture::ampVolKnob },
+        { "geqLevel62Knob_", Picture::geqFader62 }, { "geqLevel125Knob_", Picture::geqFader125 },
+        { "geqLevel250Knob_", Picture::geqFader250 }, { "geqLevel500Knob_", Picture::geqFader500 },
+        { "geqLevel1KKnob_", Picture::geqFader1K }, { "geqLevel2KKnob", Picture::geqFader2K },
+        { "geqLevel4KKnob", Picture::geqFader4K },
+    };
+    for (const auto& c : cases)
+    {
+        auto& knob = rig.child<juce::Slider> (c.name);
+        knob.setValue (0.7, juce::dontSendNotification);
+        const auto strip = pictures::loadPicture (c.picture);
+        const int frames = pictures::pictureFormat (c.picture).frames;
+        const auto drawn = knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (differingPixels (drawn, drawn.getBounds(), strip, FilmStrip::frameFor (0.7, frames), frames), 0) << c.name;
+        EXPECT_GT (differingPixels (drawn, drawn.getBounds(), strip, FilmStrip::frameFor (0.1, frames), frames), 0)
+            << c.name << ": the frames of the strip should differ";
+    }
+}
+
+//==============================================================================
+// What shows at opening depends on the cabinet settings; the rest of the hidden
+// children stay hidden until their row is asked for.
+TEST (EditorLayout, HiddenChildrenShowOnlyForTheirCabinetSettings)
+{
+    EditorRig rig;
+    rig.processor.setParameter (cabTypeA, 0.0f);       // left: direct input
+    rig.processor.setParameter (cabTypeB, 1.0f / 3.0f); // right: a cabinet...
+    rig.processor.setParameter (cabOnB, 0.0f);          // ...switched off
+    rig.processor.setParameter (cabIrType, 0.0f);       // mono
+    rig.open();
+
+    struct Case { const char* name; bool visible; };
+    const Case cases[] {
+        { "micTypeLeftBG_", false }, { "cabLeftPointer_", false }, { "micLeftPointer_", false },
+        { "micAngleLeftSwitch_", false }, { "micLeft_", false }, { "diSliderLeftBG_", true },
+        { "micTypeRightBG_", true }, { "cabRightPointer_", true }, { "micRightPointer_", true },
+        { "micAngleRightSwitch_", true }, { "micRight_", false }, { "diSliderRightBG_", false },
+        { "cabMicMonoSliderBG_", true }, { "cabMicStereoSliderBG_", false },
+        { "cabTypeLeftBG_", true }, { "cabMicName_", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (rig.child (c.name).isVisible(), c.visible) << c.name;
+}
+
+TEST (EditorLayout, OutputStripLiesAboveTheMicrophonesAndTheMenusAreSetUp)
+{
+    EditorRig rig;
+    rig.open();
+    auto& content = rig.editor->getContent();
+    const int outputIndex = content.getIndexOfChildComponent (&rig.child ("outputContainer_"));
+    EXPECT_GT (outputIndex, content.getIndexOfChildComponent (&rig.child ("micLeft_")));
+    EXPECT_GT (outputIndex, content.getIndexOfChildComponent (&rig.child ("micRight_")));
+
+    auto& channel = rig.child<ComboBoxCustom> ("inChannelMenu_");
+    EXPECT_EQ (channel.getNumItems(), 4);
+    EXPECT_EQ (channel.getItemText (3), "Stereo");
+    EXPECT_EQ (rig.child<ComboBoxCustom> ("cabTypeRight_").getItemText (3), "Classic USA (8x 10)");
+    EXPECT_EQ (rig.child<ComboBoxCustom> ("micTypeLeft_").getItemText (4), "Condenser 990");
+    EXPECT_FALSE (channel.isTextEditable());
+    EXPECT_EQ (channel.findColour (ComboBoxCustom::textColourId), juce::Colours::white);
+    EXPECT_EQ (rig.child<juce::Button> ("autoResamplerButton_").getTooltip(), "IR Auto Resample");
+    EXPECT_DOUBLE_EQ (rig.child<juce::Slider> ("ampGainKnob_").getDoubleClickReturnValue(), 0.4);
+    EXPECT_DOUBLE_EQ (rig.child<juce::Slider> ("dryWetKnob_").getDoubleClickReturnValue(), 1.0);
+}
+
+//==============================================================================
+// Microphone places: every control reaches the bottom edge; angled ones reach 15 pixels
+// past the side edge; the straight right one ends at the right edge.
+TEST (EditorLayout, MicrophoneGeometryKeepsToTheWindowEdges)
+{
+    for (int type = 1; type <= pictures::numMicrophoneTypes; ++type)
+    {
+        const auto straight = HalvorinBassAmpAudioProcessorEditor::micGeometry (type, false);
+        const auto angled = HalvorinBassAmpAudioProcessorEditor::micGeometry (type, true);
+        EXPECT_EQ (straight.y + straight.height, 600) << type;
+        EXPECT_EQ (straight.rightX + straight.width, 800) << type;
+        EXPECT_EQ (angled.rightX + angled.width, 815) << type;
+        EXPECT_EQ (straight.leftX, 0) << type;
+        EXPECT_EQ (angled.leftX, -15) << type;
+    }
+    EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (5, false).leftOffset, 20);
+    EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (2, true).rightX, 430);
+    EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (1, false).y, 362);
+}
+
+TEST (EditorLayout, NewerVersionMessageNamesTheDownloadPage)
+{
+    EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::newerVersionMessage ("Bass/Fat.zelp"),
+               "\"Bass/Fat.zelp\"\nwas made using a newer version of Halvorin Bass Amp.\n"
+               "To use this preset correctly, please install the newest version from: " + makerDownloadPage());
+    EXPECT_TRUE (makerDownloadPage().startsWith ("https://"));
+    EXPECT_TRUE (makerWebsite().startsWith ("https://"));
+}
+
+//==============================================================================
+// Scaling: every position stays in 800 x 600 design coordinates inside one scaled component.
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> allChildWindowBounds (HalvorinBassAmpAudioProcessorEditor& editor)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> result;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (child->getName().endsWith ("_") || child->getName().endsWith ("Knob"))
+                result.emplace_back (child->getName(), editor.getLocalArea (child, child->getLocalBounds()));
+            walk (*child);
+        }
+    };
+    walk (editor.getContent());
+    return result;
+}
+
+TEST (EditorScaling, AtTwiceTheSizeEveryChildLiesAtTwiceItsPlace)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    const auto atOne = allChildWindowBounds (editor);
+    ASSERT_GT (atOne.size(), 90u);
+
+    editor.setScale (2.0);
+    EXPECT_EQ (editor.getWidth(), 1600);
+    EXPECT_EQ (editor.getHeight(), 1200);
+    const auto atTwo = allChildWindowBounds (editor);
+    ASSERT_EQ (atTwo.size(), atOne.size());
+    for (size_t i = 0; i < atOne.size(); ++i)
+    {
+        const auto& [name, bounds] = atOne[i];
+        EXPECT_EQ (atTwo[i].second, (bounds.toFloat() * 2.0f).toNearestInt()) << name;
+    }
+    EXPECT_EQ (rig.processor.getEditorScalePercent(), 200);
+}
+
+TEST (EditorScaling, AboveFullSizeTheDoubleSizePicturesAreDrawn)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    auto& knob = rig.child<juce::Slider> ("ampGainKnob_");
+    knob.setValue (0.5, juce::dontSendNotification);
+    const int frames = pictures::pictureFormat (Picture::ampGainKnob).frames;
+    const int frame = FilmStrip::frameFor (0.5, frames);
+
+    const auto single = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (differingPixels (single, { 120, 113, 34, 34 }, pictures::loadPicture (Picture::ampGainKnob, 1), frame, frames), 0);
+
+    editor.setScale (2.0);
+    const auto doubled = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (doubled.getWidth(), 1600);
+    const auto sharp = pictures::loadPicture (Picture::ampGainKnob, 2);
+    ASSERT_EQ (sharp.getWidth(), 68);
+    EXPECT_EQ (differingPixels (doubled, { 240, 226, 68, 68 }, sharp, frame, frames), 0);
+    // the background too, between the amplifier and the cabinet where no control lies
+    const juce::Rectangle<int> gap { 800, 330, 100, 40 };
+    const auto background = pictures::loadPicture (Picture::background, 2).getClippedImage (gap);
+    EXPECT_EQ (differingPixels (doubled, gap, background, 0, 1), 0);
+}
+
+TEST (EditorScaling, TheCornerSnapsToTheOfferedSizesWithinTheRange)
+{
+    editorscale::ScaleConstrainer constrainer;
+    struct Case { int askedWidth; int width; };
+    const Case cases[] { { 800, 800 }, { 880, 800 }, { 920, 1000 }, { 1150, 1200 }, { 1450, 1600 },
+                         { 3000, 1600 }, { 300, 600 }, { 640, 600 } };
+    for (const auto& c : cases)
+    {
+        juce::Rectangle<int> bounds { 10, 20, c.askedWidth, c.askedWidth * 3 / 4 };
+        constrainer.checkBounds (bounds, { 10, 20, 800, 600 }, { 0, 0, 4000, 4000 }, false, false, true, true);
+        EXPECT_EQ (bounds, juce::Rectangle<int> (10, 20, c.width, c.width * 3 / 4)) << c.askedWidth;
+    }
+    EXPECT_EQ (editorscale::limitPercent (0), 100);
+    EXPECT_EQ (editorscale::limitPercent (-5), 100);
+    EXPECT_EQ (editorscale::limitPercent (20), 75);
+    EXPECT_EQ (editorscale::limitPercent (900), 200);
+    EXPECT_EQ (editorscale::limitPercent (114), 114);
+}
+
+TEST (EditorScaling, AHostSizeBetweenTheStepsIsDrawnAtThatScale)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    EXPECT_TRUE (editor.isResizable());
+    ASSERT_NE (editor.getConstrainer(), nullptr);
+    EXPECT_DOUBLE_EQ (editor.getConstrainer()->getFixedAspectRatio(), 800.0 / 600.0);
+    editor.setSize (880, 660); // what a host hands over, unsnapped
+    EXPECT_DOUBLE_EQ (editor.getScale(), 1.1);
+    EXPECT_EQ (rig.windowBounds ("ampGainKnob_"), (juce::Rectangle<float> (120, 113, 34, 34) * 1.1f).getSmallestIntegerContainer());
+    EXPECT_EQ (rig.processor.getEditorScalePercent(), 110);
+}
+
+juce::MemoryBlock stateOf (HalvorinBassAmpAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+TEST (EditorScaling, TheScaleTravelsWithTheHostStateAndDefaultsToFullSize)
+{
+    juce::MemoryBlock saved;
+    {
+        EditorRig rig;
+        rig.open().setScale (1.5);
+        saved = stateOf (rig.processor);
+    }
+    {
+        EditorRig rig;
+        rig.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_EQ (rig.processor.getEditorScalePercent(), 150);
+        EXPECT_EQ (rig.open().getWidth(), 1200);
+        EXPECT_EQ (rig.editor->getHeight(), 900);
+    }
+
+    // an older writer's state has no such attribute: full size, whatever was shown before
+    auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (document, nullptr);
+    ASSERT_TRUE (document->hasAttribute ("editorScale"));
+    document->removeAttribute ("editorScale");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*document, older);
+
+    EditorRig rig;
+    rig.processor.setEditorScalePercent (200);
+    rig.processor.setStateInformation (older.getData(), static_cast<int> (older.getSize()));
+    EXPECT_EQ (rig.processor.getEditorScalePercent(), 100);
+    EXPECT_EQ (rig.open().getWidth(), 800);
+
+    // a restore while the window is open resizes it on the next tick
+    rig.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    rig.editor->timerCallback();
+    EXPECT_EQ (rig.editor->getWidth(), 1200);
+}
+
+} // namespace
+} // namespace halvorin
