@@ -2,16 +2,10 @@
 // command-line settings it shows, and the clear refusals of a bad command line.
 
 #include "editor/PictureSet.h"
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
-#include "plugin/Parameters.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -66,31 +60,6 @@ int distinctColours (const juce::Image& picture)
     return static_cast<int> (colours.size());
 }
 
-/** The window's size at 100 %, from the editor itself: the picture must show all of it. */
-juce::Rectangle<int> editorBounds()
-{
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-    const auto bounds = editor->getLocalBounds();
-    processor->editorBeingDeleted (editor.get());
-    return bounds;
-}
-
-bool editorHasChildNamed (const juce::String& name)
-{
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-    std::function<bool (juce::Component&)> search = [&] (juce::Component& parent) {
-        for (auto* child : parent.getChildren())
-            if (child->getName() == name || search (*child))
-                return true;
-        return false;
-    };
-    const bool found = search (*editor);
-    processor->editorBeingDeleted (editor.get());
-    return found;
-}
-
 bool regionsDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
 {
     for (int y = region.getY(); y < region.getBottom(); ++y)
@@ -103,15 +72,16 @@ bool regionsDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<
 
 TEST_F (SnapshotTool, DrawsTheWholeWindowAtEachScaleAndNotBlank)
 {
-    const auto window = editorBounds();
+    // the window is the background picture's size at 100 %
+    const auto& background = halvorin::pictures::pictureTable[static_cast<size_t> (halvorin::pictures::Picture::background)];
     for (const auto scale : { "1", "1.25", "1.5", "2" })
     {
         SCOPED_TRACE (std::string ("scale ") + scale);
         const auto picture = snapshot ("window.png", { "--scale", scale });
         ASSERT_TRUE (picture.isValid());
         const double factor = juce::String (scale).getDoubleValue();
-        EXPECT_EQ (picture.getWidth(), juce::roundToInt (window.getWidth() * factor));
-        EXPECT_EQ (picture.getHeight(), juce::roundToInt (window.getHeight() * factor));
+        EXPECT_EQ (picture.getWidth(), juce::roundToInt (background.width * factor));
+        EXPECT_EQ (picture.getHeight(), juce::roundToInt (background.height * factor));
         // a blank or single-colour drawing has a handful of colours at most; text and pictures have many
         EXPECT_GE (distinctColours (picture), 64);
     }
@@ -119,8 +89,6 @@ TEST_F (SnapshotTool, DrawsTheWholeWindowAtEachScaleAndNotBlank)
 
 TEST_F (SnapshotTool, ShowsAKnobSetOnTheCommandLine)
 {
-    if (! editorHasChildNamed ("ampGainKnob_"))
-        GTEST_SKIP() << "the editor has no ampGainKnob_ yet";
     const juce::Rectangle<int> knob { 120, 113, 34, 34 };
     const auto low = snapshot ("low.png", { "--set", "ampGain=0" });
     const auto high = snapshot ("high.png", { "--set", "ampGain=1" });

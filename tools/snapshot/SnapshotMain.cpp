@@ -4,6 +4,7 @@
 
 #include "SnapshotOptions.h"
 
+#include "editor/HalvorinBassAmpAudioProcessorEditor.h"
 #include "plugin/HalvorinBassAmpAudioProcessor.h"
 #include "plugin/PresetLibrary.h"
 
@@ -111,14 +112,17 @@ int main (int argc, char* argv[])
     amp->timerCallback();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-    if (editor == nullptr)
+    auto* window = dynamic_cast<halvorin::HalvorinBassAmpAudioProcessorEditor*> (editor.get());
+    if (window == nullptr)
         return fail ("the processor made no editor");
-    editor->setVisible (true);
+    // the window's own scaling, as a user sets it: above 100 % it draws the double-size pictures
+    window->setScale (options.scale);
+    window->setVisible (true);
     // the editor's 50 ms tick reads the processor's refresh requests into the controls,
     // and re-reads the preset name on three ticks after opening: let a few ticks pass
     juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * halvorin::HalvorinBassAmpAudioProcessor::timerPeriodMs);
 
-    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (options.scale));
+    const auto picture = window->createComponentSnapshot (window->getLocalBounds());
     processor->editorBeingDeleted (editor.get());
     editor.reset();
     processor->releaseResources();
