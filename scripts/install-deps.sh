@@ -8,6 +8,7 @@ packages=(
     juce-modules-source juce-modules-source-data
     libfftw3-dev libzita-convolver-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libxtst-dev  # the VST3 editor test's synthesised mouse drags
     libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libcurl4-openssl-dev
     fonts-dejavu-core
     lilv-utils liblilv-dev lv2-dev
