@@ -122,7 +122,8 @@ int main (int argc, char* argv[])
     // and re-reads the preset name on three ticks after opening: let a few ticks pass
     juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * halvorin::HalvorinBassAmpAudioProcessor::timerPeriodMs);
 
-    const auto picture = window->createComponentSnapshot (window->getLocalBounds());
+    // a window on screen has no transparency: RGB keeps the file a quarter smaller
+    const auto picture = window->createComponentSnapshot (window->getLocalBounds()).convertedToFormat (juce::Image::RGB);
     processor->editorBeingDeleted (editor.get());
     editor.reset();
     processor->releaseResources();
