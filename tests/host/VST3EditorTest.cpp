@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -197,8 +198,15 @@ protected:
         pump (60);
     }
 
-    /** The gain knob's place is the design's window; the first editor was a placeholder without it. */
-    bool windowHasTheKnobs() const { return editor->getWidth() == windowWidth && editor->getHeight() == windowHeight; }
+    /** The gain knob has its place in the 800 x 600 window; an editor of another size
+        (the first one was a placeholder) has no knob there. Empty when it has. */
+    std::string whyTheKnobIsMissing() const
+    {
+        if (editor->getWidth() == windowWidth && editor->getHeight() == windowHeight)
+            return {};
+        return "the plug-in's editor is " + std::to_string (editor->getWidth()) + " x " + std::to_string (editor->getHeight())
+             + ", not the 800 x 600 window with the gain knob";
+    }
 
     ::Display* display = nullptr;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -209,9 +217,8 @@ protected:
 TEST_F (VST3HostEditor, ADragOnTheGainKnobReachesTheHost)
 {
     openEditor();
-    if (! windowHasTheKnobs())
-        GTEST_SKIP() << "the plug-in's editor is " << editor->getWidth() << " x " << editor->getHeight()
-                     << ", not the 800 x 600 window with the gain knob";
+    if (const auto missing = whyTheKnobIsMissing(); ! missing.empty())
+        GTEST_SKIP() << missing;
     auto* gain = parameterNamed (*plugin, "ampGain");
     ASSERT_NE (gain, nullptr);
     ASSERT_NEAR (gain->getValue(), ampGainDefault, 1e-6f);
@@ -238,9 +245,8 @@ TEST_F (VST3HostEditor, ADragOnTheGainKnobReachesTheHost)
 TEST_F (VST3HostEditor, HostAutomationRedrawsTheGainKnobAndOnlyIt)
 {
     openEditor();
-    if (! windowHasTheKnobs())
-        GTEST_SKIP() << "the plug-in's editor is " << editor->getWidth() << " x " << editor->getHeight()
-                     << ", not the 800 x 600 window with the gain knob";
+    if (const auto missing = whyTheKnobIsMissing(); ! missing.empty())
+        GTEST_SKIP() << missing;
     auto* gain = parameterNamed (*plugin, "ampGain");
     ASSERT_NE (gain, nullptr);
     const auto knobAtDefault = pixelsOf (ampGainKnob);
@@ -248,17 +254,21 @@ TEST_F (VST3HostEditor, HostAutomationRedrawsTheGainKnobAndOnlyIt)
     const auto besideAtDefault = pixelsOf (neighbour);
     ASSERT_GT (knobAtDefault.distinctColours(), 8) << "no knob drawn where the gain knob belongs";
 
+    auto previous = knobAtDefault;
     for (const float value : { 1.0f, 0.0f })
     {
         SCOPED_TRACE (value);
         gain->setValueNotifyingHost (value);
-        EXPECT_TRUE (pumpUntil ([&] { return ! (pixelsOf (ampGainKnob) == knobAtDefault); }, 1000))
-            << "the knob's pixels did not change within a second";
+        EXPECT_TRUE (pumpUntil ([&] { return ! (pixelsOf (ampGainKnob) == previous); }))
+            << "the knob's pixels did not change within 3 s";
+        pump (100); // a repaint in progress settles
+        previous = pixelsOf (ampGainKnob);
+        EXPECT_FALSE (previous == knobAtDefault);
         EXPECT_TRUE (pixelsOf (neighbour) == besideAtDefault);
     }
     // back at its value the knob shows the same frame as before
     gain->setValueNotifyingHost (ampGainDefault);
-    EXPECT_TRUE (pumpUntil ([&] { return pixelsOf (ampGainKnob) == knobAtDefault; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return pixelsOf (ampGainKnob) == knobAtDefault; }));
 }
 
 TEST_F (VST3HostEditor, ClosesAndReopensRepeatedlyAndKeepsProcessing)

@@ -113,7 +113,7 @@ TEST_F (SnapshotTool, RefusesABadCommandLineWithAClearMessageAndWritesNothing)
     struct Case { juce::StringArray arguments; int exitCode; const char* message; };
     const Case cases[] {
         { { "--set", "noSuchKnob=0.5" }, 2, "unknown parameter ID 'noSuchKnob'" },
-        { { "--set", "ampGain=loud" }, 2, "ampGain wants a number from 0 to 1, not 'loud'" },
+        { { "--set", "ampGain=loud" }, 2, "parameter ampGain wants a number, not 'loud'" },
         { { "--set", "ampGain=1.5" }, 2, "ampGain wants a number from 0 to 1, not '1.5'" },
         { { "--set", "ampGain" }, 2, "--set wants ID=VALUE" },
         { { "--scale", "3" }, 2, "--scale wants 1, 1.25, 1.5 or 2, not '3'" },

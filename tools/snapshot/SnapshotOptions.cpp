@@ -1,27 +1,12 @@
 #include "SnapshotOptions.h"
 
-#include "plugin/Parameters.h"
+#include "RenderOptions.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 namespace halvorin::snapshot
 {
 
-namespace
-{
-/** The whole text as one finite number; no trailing characters. */
-bool parseNumber (const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod (text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite (value);
-}
-} // namespace
 
 const char* snapshotUsage()
 {
@@ -58,7 +43,6 @@ std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>&
             return "option " + arg + " needs a value";
 
         const auto& value = args[++i];
-        double number = 0.0;
         if (arg == "-o")
         {
             if (value.empty())
@@ -69,27 +53,25 @@ std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>&
             options.presetPath = value;
         else if (arg == "--scale")
         {
+            char* end = nullptr;
+            const double scale = std::strtod (value.c_str(), &end);
             bool known = false;
-            if (parseNumber (value, number))
-                for (const double scale : snapshotScales)
-                    known = known || number == scale;
+            for (const double allowed : snapshotScales)
+                known = known || (scale == allowed && ! value.empty() && end == value.c_str() + value.size());
             if (! known)
                 return "--scale wants 1, 1.25, 1.5 or 2, not '" + value + "'";
-            options.scale = number;
+            options.scale = scale;
         }
-        else // --set
+        else // --set: the renderer's reading of ID=VALUE, then the range the window can show
         {
-            const auto equals = value.find ('=');
-            if (equals == std::string::npos)
-                return "--set wants ID=VALUE, not '" + value + "'";
-            const auto id = value.substr (0, equals);
-            const int index = parameterIndexForId (id);
-            if (index < 0)
-                return "unknown parameter ID '" + id + "'";
-            // the window shows normalised values only: a value outside would draw as its nearest end
-            if (! parseNumber (value.substr (equals + 1), number) || number < 0.0 || number > 1.0)
-                return "parameter " + id + " wants a number from 0 to 1, not '" + value.substr (equals + 1) + "'";
-            options.settings.emplace_back (index, static_cast<float> (number));
+            render::RenderOptions parsed;
+            if (auto error = render::parseRenderOptions ({ arg, value }, parsed))
+                return error;
+            const auto [index, number] = parsed.settings.front();
+            if (! (number >= 0.0f && number <= 1.0f))
+                return "parameter " + value.substr (0, value.find ('=')) + " wants a number from 0 to 1, not '"
+                       + value.substr (value.find ('=') + 1) + "'";
+            options.settings.emplace_back (index, number);
         }
     }
     return std::nullopt;
