@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -236,6 +237,7 @@ TEST_F (VST3HostEditor, ADragOnTheGainKnobReachesTheHost)
     EXPECT_NEAR (parameterNamed (*plugin, "ampComp")->getValue(), parameterNamed (*plugin, "ampComp")->getDefaultValue(), 1e-6f);
 
     const float afterUp = gain->getValue();
+    std::printf ("ampGain %.4f after a 100-pixel drag up, %zu changes heard by the host\n", static_cast<double> (afterUp), heard.values.size());
     drag (centre, centre.translated (0, 60), 6);
     EXPECT_TRUE (pumpUntil ([gain, afterUp] { return gain->getValue() < afterUp - 0.05f; }))
         << "ampGain is " << gain->getValue() << " after dragging down from " << afterUp;
