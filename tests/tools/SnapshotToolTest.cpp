@@ -122,6 +122,7 @@ TEST_F (SnapshotTool, RefusesABadCommandLineWithAClearMessageAndWritesNothing)
         { { "--colour", "red" }, 2, "unknown option '--colour'" },
         { { "--preset", file ("missing.zelp").getFullPathName() }, 1, "missing.zelp': no such file" },
         { { "--preset", notAPreset.getFullPathName() }, 1, "not-a-preset.zelp': not a preset document" },
+        { { "-o", file ("no-such-folder/window.png").getFullPathName() }, 1, "window.png': its folder does not exist" },
     };
     const auto output = file ("refused.png");
     for (const auto& c : cases)

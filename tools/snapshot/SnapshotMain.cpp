@@ -83,6 +83,8 @@ int main (int argc, char* argv[])
     const auto outputFile = fileFromArgument (options.outputPath);
     if (outputFile.isDirectory())
         return fail ("the output '" + outputFile.getFullPathName() + "' is a folder", snapshot::exitBadCommandLine);
+    if (! outputFile.getParentDirectory().isDirectory())
+        return fail ("cannot write '" + outputFile.getFullPathName() + "': its folder does not exist");
     if (! options.presetPath.empty() && fileFromArgument (options.presetPath) == outputFile)
         return fail ("refusing to write the picture over the preset '" + outputFile.getFullPathName() + "'", snapshot::exitBadCommandLine);
 
