@@ -21,9 +21,9 @@ option(HALVORIN_INSTALL_SYSTEM
 # them at the same place relative to its own binary.
 set(HALVORIN_SHARED_PRESET_DIR "share/HalvorinBassAmp/presets")
 
-function(halvorin_install_rules)
-    set(artefacts "${CMAKE_CURRENT_BINARY_DIR}/HalvorinBassAmp_artefacts/${CMAKE_BUILD_TYPE}")
-    set(presets "${PROJECT_SOURCE_DIR}/resources/presets")
+# Sets user_only and system_only in the caller: EXCLUDE_FROM_ALL for the layout a plain
+# "cmake --install" does not run, empty for the one it runs.
+macro(halvorin_install_layout)
     if(HALVORIN_INSTALL_SYSTEM)
         set(user_only EXCLUDE_FROM_ALL)
         set(system_only "")
@@ -31,6 +31,12 @@ function(halvorin_install_rules)
         set(user_only "")
         set(system_only EXCLUDE_FROM_ALL)
     endif()
+endmacro()
+
+function(halvorin_install_rules)
+    set(artefacts "${CMAKE_CURRENT_BINARY_DIR}/HalvorinBassAmp_artefacts/${CMAKE_BUILD_TYPE}")
+    set(presets "${PROJECT_SOURCE_DIR}/resources/presets")
+    halvorin_install_layout()
 
     # An install(DESTINATION) path is fixed when CMake configures, and a path that
     # is not absolute then (such as one made of $ENV{HOME}) lands below the prefix.

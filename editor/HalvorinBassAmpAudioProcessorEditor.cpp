@@ -2,7 +2,6 @@
 
 #include "EditorPictures.h"
 #include "plugin/HalvorinBassAmpAudioProcessor.h"
-#include "plugin/MakerAddresses.h"
 
 #include <cmath>
 
@@ -89,10 +88,12 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (Halvor
     updateMicMode (processor.getParameter (cabIrType));
 
     addKick (tarselLogoButton_, "tarselLogoButton_", *outputContainer_, { 10, 10, 80, 10 }, Picture::logo);
+    createDialogs();
 
+    const int startPercent = processor.getEditorScalePercent();
     setResizable (true, true);
     setConstrainer (&constrainer);
-    setScale (processor.getEditorScalePercent() / 100.0);
+    setScale (startPercent / 100.0);
 
     // the first tick re-reads every control
     skipRefresh = false;
@@ -217,6 +218,9 @@ void HalvorinBassAmpAudioProcessorEditor::createInputStrip()
     place (inputMeter_, "inputMeter_", strip, { 98, 7, 46, 16 })
         .setPicture (picture1x (Picture::inputMeter), framesOf (Picture::inputMeter), picture2x (Picture::inputMeter));
     addKick (fileButton_, "fileButton_", strip, { 153, 6, 27, 18 }, Picture::fileButton);
+    auto& presets = place (presetMenu_, "presetMenu_", strip, { 185, 6, 197, 19 });
+    presets.setFont (menuFont);
+    presets.addListener (this);
     addKick (presetDecButton_, "presetDecButton_", strip, { 352, 7, 14, 16 }, Picture::arrowLeftSmall);
     addKick (presetIncButton_, "presetIncButton_", strip, { 366, 7, 14, 16 }, Picture::arrowRightSmall);
     addSwitch (presetABSwitch_, "presetABSwitch_", strip, { 385, 5, 46, 20 }, Picture::abSwitch, -1);
@@ -340,6 +344,10 @@ void HalvorinBassAmpAudioProcessorEditor::createOutputStrip()
 
     addSwitch (autoResamplerButton_, "autoResamplerButton_", strip, { 105, 6, 27, 18 }, Picture::resampleButton, autoResample);
     autoResamplerButton_->setTooltip ("IR Auto Resample");
+    auto& responses = place (irMenu_, "irMenu_", strip, { 194, 5, 412, 20 });
+    responses.setFont (menuFont);
+    responses.setJustificationType (juce::Justification::centred);
+    responses.addListener (this);
     addKick (irLoadButton_, "irLoadButton_", strip, { 140, 5, 20, 20 }, Picture::irLoadButton);
     addKick (irUnloadButton_, "irUnloadButton_", strip, { 160, 5, 20, 20 }, Picture::irUnloadButton);
     addKick (irDecButton_, "irDecButton_", strip, { 631, 5, 14, 20 }, Picture::arrowLeftTall);
@@ -365,6 +373,35 @@ void HalvorinBassAmpAudioProcessorEditor::createMicrophones()
     micRight_->setDistance (processor.getParameter (micDistanceB));
     updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
     updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
+}
+
+void HalvorinBassAmpAudioProcessorEditor::createDialogs()
+{
+    auto addDialog = [this] (TarselModalPanel& dialog, const char* name, juce::Rectangle<int> bounds)
+    {
+        dialog.setName (name);
+        dialog.setSuspendParent (false);
+        dialog.setBounds (bounds);
+        content.addChildComponent (dialog);
+    };
+    aboutBox_ = std::make_unique<TarselSplashScreen>();
+    addDialog (*aboutBox_, "aboutBox_", { 170, 34, 460, 532 });
+    savePresetBrowser_ = std::make_unique<TarselHalvorinPresetBrowser> (processor, *presetMenu_, EditorMenuActions::presetRoot());
+    addDialog (*savePresetBrowser_, "savePresetBrowser_", { 79, 53, 640, 480 });
+    overwritePresetComponent_ = std::make_unique<TarselHalvorinOverwriteComponent> (&processor, presetMenu_.get());
+    addDialog (*overwritePresetComponent_, "overwritePresetComponent_", { 157, 130, 486, 200 });
+    alert_ = std::make_unique<TarselAlertComponent> ("alert_");
+    addDialog (*alert_, "alert_", { 157, 130, 486, 200 });
+    irBrowser_ = std::make_unique<TarselHalvorinIrBrowser> (processor, *irMenu_, *alert_);
+    irBrowser_->setSkipRefreshFlag (&skipRefresh);
+    addDialog (*irBrowser_, "irBrowser_", { 79, 53, 640, 480 });
+
+    // sets the menus' folders and patterns, so the current names come after it
+    menuActions = std::make_unique<EditorMenuActions> (EditorMenuActions::Parts {
+        processor, *presetMenu_, *irMenu_, *alert_, *overwritePresetComponent_, *savePresetBrowser_, *irBrowser_,
+        skipRefresh, defaultSystemOpener() });
+    presetMenu_->setCurrentFile (processor.getPresetPath());
+    irMenu_->setFilePath (processor.getIrPath());
 }
 
 //==============================================================================
@@ -399,7 +436,10 @@ void HalvorinBassAmpAudioProcessorEditor::updateMicPosition (int micType, bool a
         return;
     auto& mic = isLeft ? *micLeft_ : *micRight_;
     const auto g = micGeometry (micType, angled);
-    mic.setPicture (processor.getMicImage (pictures::micIndex (micType, angled, isLeft)), isLeft);
+    // the strips at twice the size are large: decoded only while the window is shown above 100 %
+    const auto picture = pictures::micPicture (micType, angled, isLeft);
+    mic.setPicture (processor.getMicImage (pictures::micIndex (micType, angled, isLeft)), isLeft,
+                    micsSharp ? pictures::loadPicture (picture, 2) : juce::Image());
     mic.setBounds (isLeft ? g.leftX : g.rightX, g.y, g.width, g.height);
     mic.setGeometry (micHitSize, micHitSize, micHorizontalTravel, micVerticalTravel, isLeft ? g.leftOffset : 0, 0);
 }
@@ -429,12 +469,6 @@ void HalvorinBassAmpAudioProcessorEditor::showChannel (bool channelB)
     presetCopyButton_->setPicture (picture1x (copy), picture2x (copy));
 }
 
-juce::String HalvorinBassAmpAudioProcessorEditor::newerVersionMessage (const juce::String& presetPath)
-{
-    return "\"" + presetPath + "\"\nwas made using a newer version of " + "Halvorin Bass Amp"
-         + ".\nTo use this preset correctly, please install the newest version from: " + makerDownloadPage();
-}
-
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::sendMenu (ComboBoxCustom& menu, int parameter)
 {
@@ -461,13 +495,46 @@ void HalvorinBassAmpAudioProcessorEditor::buttonClicked (juce::Button* button)
     {
         const bool channelB = button->getToggleState();
         processor.selectChannel (channelB ? 1 : 0);
+        presetMenu_->setCurrentFile (processor.getPresetPath());
         showChannel (channelB);
+        irMenu_->setFilePath (processor.getIrPath());
         return;
     }
     if (button == presetCopyButton_.get())
     {
         const int from = presetABSwitch_->getToggleState() ? 1 : 0;
         processor.copyChannel (from, 1 - from);
+        return;
+    }
+    if (button == fileButton_.get())
+    {
+        menuActions->showOptionMenu (*fileButton_);
+        return;
+    }
+    if (button == presetDecButton_.get() || button == presetIncButton_.get())
+    {
+        menuActions->stepPreset (button == presetDecButton_.get() ? -1 : 1);
+        return;
+    }
+    if (button == irDecButton_.get() || button == irIncButton_.get())
+    {
+        menuActions->stepIr (button == irDecButton_.get() ? -1 : 1);
+        return;
+    }
+    if (button == irLoadButton_.get())
+    {
+        menuActions->openIrBrowser();
+        return;
+    }
+    if (button == irUnloadButton_.get())
+    {
+        menuActions->unloadIr();
+        return;
+    }
+    if (button == tarselLogoButton_.get())
+    {
+        aboutBox_->setVersionText (TarselSplashScreen::versionLine());
+        aboutBox_->show();
         return;
     }
     if (button == cabViewSwitch_.get())
@@ -544,6 +611,14 @@ void HalvorinBassAmpAudioProcessorEditor::comboBoxChanged (ComboBoxCustom* box)
         }
 }
 
+void HalvorinBassAmpAudioProcessorEditor::labelTextChanged (juce::Label* label)
+{
+    if (label == presetMenu_.get())
+        menuActions->presetChosenFromMenu();
+    else if (label == irMenu_.get())
+        menuActions->irChosenFromMenu();
+}
+
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::refreshParameterControls()
 {
@@ -586,19 +661,36 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     if (requests.channelChanged.exchange (false))
         showChannel (processor.getActiveChannel() != 0);
     if (requests.irPathChanged.exchange (false))
+    {
+        // the editor showed a response it assigned itself already
+        if (! skipRefresh)
+            irMenu_->setFilePath (processor.getIrPath());
         skipRefresh = false;
+    }
     if (requests.presetNameChanged.exchange (false))
     {
         presetNameRefresh = true;
         presetNameRefreshTicks = 0;
     }
+    else if (parametersChanged)
+    {
+        presetMenu_->markEdited();
+    }
 
+    // the name is read again on three ticks after a preset change, as the host may
+    // finish applying it in between
     if (presetNameRefresh)
     {
         if (presetNameRefreshTicks > 2)
+        {
             presetNameRefresh = false;
+        }
         else
+        {
+            presetMenu_->setCurrentFile (processor.getPresetPath());
+            presetMenu_->compareWithFile (processor);
             ++presetNameRefreshTicks;
+        }
     }
 
     // a restored host state may bring another size
@@ -619,6 +711,14 @@ void HalvorinBassAmpAudioProcessorEditor::resized()
     content.setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
     shownScalePercent = editorscale::limitPercent (juce::roundToInt (scale * 100.0));
     processor.setEditorScalePercent (shownScalePercent);
+
+    const bool sharp = scale > 1.0;
+    if (sharp != micsSharp && micLeft_ != nullptr)
+    {
+        micsSharp = sharp;
+        updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
+        updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
+    }
 }
 
 } // namespace halvorin

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "EditorScale.h"
+#include "dialogs/TarselAlertComponent.h"
+#include "dialogs/TarselSplashScreen.h"
+#include "menus/EditorMenuActions.h"
 #include "PictureSet.h"
 #include "widgets/ComboBoxCustom.h"
 #include "widgets/Tarsel2StateButton.h"
@@ -32,6 +35,7 @@ class HalvorinBassAmpAudioProcessorEditor final : public juce::AudioProcessorEdi
                                                   public juce::Button::Listener,
                                                   public juce::Slider::Listener,
                                                   public ComboBoxCustom::Listener,
+                                                  public juce::Label::Listener,
                                                   private juce::Timer
 {
 public:
@@ -47,6 +51,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void comboBoxChanged (ComboBoxCustom* box) override;
+    void labelTextChanged (juce::Label* label) override;
 
     /** The 50 ms tick; public so that tests run it deterministically. */
     void timerCallback() override;
@@ -60,9 +65,6 @@ public:
     void updateMicPosition (int micType, bool angled, bool isLeft);
     void updateCabDisplay (bool isLeft, float cabOn, float cabType);
     void updateMicMode (float cabIrTypeValue);
-
-    /** The alert text for a preset written by a newer version of the plug-in. */
-    static juce::String newerVersionMessage (const juce::String& presetPath);
 
     /** Item ID a menu of n items shows for a value: 1 + ceiling(value x (n - 1)), in single precision. */
     static int menuItemIdFor (float value, int numItems) noexcept;
@@ -92,6 +94,7 @@ private:
     void createCabinetStrip();
     void createOutputStrip();
     void createMicrophones();
+    void createDialogs();
 
     template <typename Type>
     Type& place (std::unique_ptr<Type>& slot, const char* name, juce::Component& parent, juce::Rectangle<int> bounds,
@@ -124,6 +127,7 @@ private:
     editorscale::ScaleConstrainer constrainer;
     double scale = 1.0;
     int shownScalePercent = editorscale::defaultPercent;
+    bool micsSharp = false;
 
     bool skipRefresh = false;
     bool presetNameRefresh = false;
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<TarselKnob> inputKnob_, dryWetKnob_;
     std::unique_ptr<TarselImage> inputMeter_;
     std::unique_ptr<Tarsel2StateKickButton> fileButton_, presetDecButton_, presetIncButton_, presetCopyButton_;
+    std::unique_ptr<TarselHalvorinPresetMenu> presetMenu_;
     std::unique_ptr<Tarsel2StateButton> presetABSwitch_, gateSwitch_, cabViewSwitch_, highSwitch_, bypassSwitch_;
     std::unique_ptr<TarselKnob> gateThrKnob_, gateAttKnob_, gateDecKnob_;
 
@@ -172,6 +177,7 @@ private:
     // output strip
     std::unique_ptr<juce::ImageComponent> outputContainer_;
     std::unique_ptr<Tarsel2StateButton> autoResamplerButton_, limButton_;
+    std::unique_ptr<TarselIrMenu> irMenu_;
     std::unique_ptr<Tarsel2StateKickButton> irLoadButton_, irUnloadButton_, irDecButton_, irIncButton_,
         tarselLogoButton_;
     std::unique_ptr<TarselImage> clipLed_;
@@ -179,6 +185,16 @@ private:
 
     // microphones
     std::unique_ptr<TarselMicSlider> micLeft_, micRight_;
+
+    // dialogs, above everything else
+    std::unique_ptr<TarselSplashScreen> aboutBox_;
+    std::unique_ptr<TarselHalvorinPresetBrowser> savePresetBrowser_;
+    std::unique_ptr<TarselHalvorinOverwriteComponent> overwritePresetComponent_;
+    std::unique_ptr<TarselAlertComponent> alert_;
+    std::unique_ptr<TarselHalvorinIrBrowser> irBrowser_;
+
+    // what the preset and impulse-response controls do; needs the parts above
+    std::unique_ptr<EditorMenuActions> menuActions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvorinBassAmpAudioProcessorEditor)
 };

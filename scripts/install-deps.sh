@@ -7,8 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source juce-modules-source-data
     libfftw3-dev libzita-convolver-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libxtst-dev  # the VST3 editor test's synthesised mouse drags
+    libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libcurl4-openssl-dev
     fonts-dejavu-core
     lilv-utils liblilv-dev lv2-dev
@@ -17,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     sox sndfile-programs
     dpkg-dev file
+    # the user manual: Markdown to ms, typeset to PDF by groff's PDF device
+    pandoc groff
     # benchmark only: the peer LV2 plug-in the whole-plug-in benchmark runs beside ours
     guitarix-lv2
 )

@@ -5,7 +5,6 @@
 
 #include "editor/EditorPictures.h"
 #include "editor/widgets/FilmStrip.h"
-#include "plugin/MakerAddresses.h"
 
 namespace halvorin
 {
@@ -58,13 +57,14 @@ TEST (EditorLayout, NestedChildrenLandAtTheirWindowPositions)
 //==============================================================================
 // Pictures: a control shows the frame of its own strip for its value, taken pixel for pixel.
 
-/** How many pixels of a drawn area differ from a frame of a strip by more than a rounding step. */
+/** How many pixels of a drawn area differ from a frame of a strip by more than a rounding
+    step; -1 when the sizes differ or too few of the frame's pixels are opaque to tell. */
 int differingPixels (const juce::Image& drawn, juce::Rectangle<int> area, const juce::Image& strip, int frame, int frames)
 {
     const int frameHeight = strip.getHeight() / frames;
     if (area.getWidth() != strip.getWidth() || area.getHeight() != frameHeight)
         return -1;
-    int differing = 0;
+    int differing = 0, compared = 0;
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
         {
@@ -72,11 +72,12 @@ int differingPixels (const juce::Image& drawn, juce::Rectangle<int> area, const 
             const auto b = strip.getPixelAt (x, frame * frameHeight + y);
             if (b.getAlpha() < 255)
                 continue; // an edge blended over the background
+            ++compared;
             if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
                 || std::abs (a.getBlue() - b.getBlue()) > 2)
                 ++differing;
         }
-    return differing;
+    return compared * 20 >= area.getWidth() * area.getHeight() ? differing : -1;
 }
 
 TEST (EditorLayout, EachControlDrawsItsOwnOrItsSharedPicture)
@@ -136,6 +137,26 @@ TEST (EditorLayout, HiddenChildrenShowOnlyForTheirCabinetSettings)
         EXPECT_EQ (rig.child (c.name).isVisible(), c.visible) << c.name;
 }
 
+TEST (EditorLayout, PresetStepButtonsLieOnTheRightEndOfThePresetMenu)
+{
+    EditorRig rig;
+    rig.open();
+    auto& strip = rig.child ("inContainer_");
+    auto& menu = rig.child<TarselHalvorinPresetMenu> ("presetMenu_");
+    EXPECT_EQ (menu.getParentComponent(), &strip);
+    EXPECT_EQ (rig.windowBounds ("presetMenu_"), juce::Rectangle<int> (185, 6, 197, 19));
+    for (const char* name : { "presetDecButton_", "presetIncButton_" })
+    {
+        auto& button = rig.child (name);
+        EXPECT_GT (strip.getIndexOfChildComponent (&button), strip.getIndexOfChildComponent (&menu)) << name;
+        EXPECT_TRUE (menu.getBounds().contains (button.getBounds())) << name;
+    }
+    EXPECT_EQ (rig.windowBounds ("irMenu_"), juce::Rectangle<int> (194, 575, 412, 20));
+    EXPECT_EQ (rig.child<juce::Label> ("irMenu_").getJustificationType(), juce::Justification::centred);
+    EXPECT_FLOAT_EQ (rig.child<juce::Label> ("irMenu_").getFont().getHeight(), 13.0f);
+    EXPECT_FLOAT_EQ (menu.getFont().getHeight(), 13.0f);
+}
+
 TEST (EditorLayout, OutputStripLiesAboveTheMicrophonesAndTheMenusAreSetUp)
 {
     EditorRig rig;
@@ -157,6 +178,34 @@ TEST (EditorLayout, OutputStripLiesAboveTheMicrophonesAndTheMenusAreSetUp)
     EXPECT_DOUBLE_EQ (rig.child<juce::Slider> ("dryWetKnob_").getDoubleClickReturnValue(), 1.0);
 }
 
+TEST (EditorLayout, DialogsLieHiddenAboveEverythingAndTheLogoOpensTheAboutBox)
+{
+    EditorRig rig;
+    rig.open();
+    auto& content = rig.editor->getContent();
+    const int outputIndex = content.getIndexOfChildComponent (&rig.child ("outputContainer_"));
+
+    struct Case { const char* name; juce::Rectangle<int> bounds; };
+    const Case cases[] { { "aboutBox_", { 170, 34, 460, 532 } }, { "savePresetBrowser_", { 79, 53, 640, 480 } },
+                         { "overwritePresetComponent_", { 157, 130, 486, 200 } }, { "alert_", { 157, 130, 486, 200 } },
+                         { "irBrowser_", { 79, 53, 640, 480 } } };
+    for (const auto& c : cases)
+    {
+        auto& dialog = rig.child<TarselModalPanel> (c.name);
+        EXPECT_FALSE (dialog.isVisible()) << c.name;
+        EXPECT_FALSE (dialog.getSuspendParent()) << c.name;
+        EXPECT_EQ (rig.windowBounds (c.name), c.bounds) << c.name;
+        EXPECT_GT (content.getIndexOfChildComponent (&dialog), outputIndex) << c.name;
+    }
+
+    rig.press ("tarselLogoButton_");
+    auto& about = rig.child<TarselSplashScreen> ("aboutBox_");
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_EQ (about.getVersionText(), "1.0.8 (64bit)");
+    about.close();
+    EXPECT_FALSE (about.isVisible());
+}
+
 //==============================================================================
 // Microphone places: every control reaches the bottom edge; angled ones reach 15 pixels
 // past the side edge; the straight right one ends at the right edge.
@@ -175,15 +224,6 @@ TEST (EditorLayout, MicrophoneGeometryKeepsToTheWindowEdges)
     EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (5, false).leftOffset, 20);
     EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (2, true).rightX, 430);
     EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::micGeometry (1, false).y, 362);
-}
-
-TEST (EditorLayout, NewerVersionMessageNamesTheDownloadPage)
-{
-    EXPECT_EQ (HalvorinBassAmpAudioProcessorEditor::newerVersionMessage ("Bass/Fat.zelp"),
-               "\"Bass/Fat.zelp\"\nwas made using a newer version of Halvorin Bass Amp.\n"
-               "To use this preset correctly, please install the newest version from: " + makerDownloadPage());
-    EXPECT_TRUE (makerDownloadPage().startsWith ("https://"));
-    EXPECT_TRUE (makerWebsite().startsWith ("https://"));
 }
 
 //==============================================================================
@@ -242,6 +282,18 @@ TEST (EditorScaling, AboveFullSizeTheDoubleSizePicturesAreDrawn)
     const auto sharp = pictures::loadPicture (Picture::ampGainKnob, 2);
     ASSERT_EQ (sharp.getWidth(), 68);
     EXPECT_EQ (differingPixels (doubled, { 240, 226, 68, 68 }, sharp, frame, frames), 0);
+    // the right microphone: its frame of the 2x strip, above the output strip
+    auto& mic = rig.child<TarselMicSlider> ("micRight_");
+    const auto micStrip = pictures::loadPicture (pictures::micPicture (rig.child<ComboBoxCustom> ("micTypeRight_").getSelectedId(), false, false), 2);
+    ASSERT_TRUE (micStrip.isValid());
+    const int micFrameHeight = micStrip.getHeight() / TarselMicSlider::frameCount;
+    const juce::Rectangle<int> drawn { 2 * (mic.getX() + mic.getDrawingX()), 2 * mic.getY(), micStrip.getWidth(), micFrameHeight };
+    const auto shown = drawn.getIntersection ({ 0, 0, 1600, 1140 });
+    ASSERT_GT (shown.getHeight(), 200);
+    const auto expected = micStrip.getClippedImage ({ shown.getX() - drawn.getX(), mic.getCurrentFrame() * micFrameHeight,
+                                                     shown.getWidth(), shown.getHeight() });
+    EXPECT_EQ (differingPixels (doubled, shown, expected, 0, 1), 0);
+
     // the background too, between the amplifier and the cabinet where no control lies
     const juce::Rectangle<int> gap { 800, 330, 100, 40 };
     const auto background = pictures::loadPicture (Picture::background, 2).getClippedImage (gap);

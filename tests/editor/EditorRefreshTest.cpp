@@ -186,6 +186,9 @@ TEST (EditorRefresh, TheAbSwitchResendsEveryParameterAndSwapsTheCopyPicture)
     rig.processor.copyChannel (0, 1);
     rig.processor.selectChannel (1);
     rig.processor.setParameter (ampGain, 0.75f); // B differs
+    rig.processor.setPresetPath ("Bass/Deep.zelp");
+    const auto response = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-folder/Room.wav");
+    rig.processor.setIrPath (response.getFullPathName());
     rig.processor.selectChannel (0);
     editor.timerCallback();
     const auto copyAToB = rig.child ("presetCopyButton_").createComponentSnapshot ({ 0, 0, 46, 20 });
@@ -197,6 +200,9 @@ TEST (EditorRefresh, TheAbSwitchResendsEveryParameterAndSwapsTheCopyPicture)
 
     EXPECT_EQ (rig.processor.getActiveChannel(), 1);
     EXPECT_EQ (host.indices.size(), static_cast<size_t> (numParameters));
+    EXPECT_EQ (rig.child<TarselHalvorinPresetMenu> ("presetMenu_").getCurrentFile(), "Bass/Deep.zelp");
+    EXPECT_TRUE (rig.child<juce::Label> ("presetMenu_").getText().startsWith ("Deep")); // "*" when it differs
+    EXPECT_EQ (rig.child<juce::Label> ("irMenu_").getText(), "Room");
     editor.timerCallback();
     EXPECT_FLOAT_EQ (static_cast<float> (rig.child<juce::Slider> ("ampGainKnob_").getValue()), 0.75f);
 
@@ -214,6 +220,30 @@ TEST (EditorRefresh, TheAbSwitchResendsEveryParameterAndSwapsTheCopyPicture)
     EXPECT_FLOAT_EQ (rig.processor.getParameter (ampGain), 0.75f);
 }
 
+TEST (EditorRefresh, ThePresetNameIsReadAgainOnThreeTicksAfterAPresetChange)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    auto& shown = rig.child<juce::Label> ("presetMenu_");
+    for (int tick = 0; tick < 5; ++tick)
+        editor.timerCallback(); // the re-reads after opening run out
+
+    rig.processor.setPresetPath ("Unseen.zelp");
+    editor.timerCallback();
+    EXPECT_FALSE (shown.getText().startsWith ("Unseen")) << "no request, no re-read";
+
+    rig.processor.getRefreshFlags().presetNameChanged.store (true);
+    for (const char* name : { "One", "Two", "Three" })
+    {
+        rig.processor.setPresetPath (juce::String (name) + ".zelp");
+        editor.timerCallback();
+        EXPECT_TRUE (shown.getText().startsWith (name)) << shown.getText();
+    }
+    rig.processor.setPresetPath ("Four.zelp");
+    editor.timerCallback();
+    EXPECT_TRUE (shown.getText().startsWith ("Three")) << shown.getText();
+}
+
 TEST (EditorRefresh, ACabinetRequestIsTakenWithoutTheGeneralOne)
 {
     EditorRig rig;
@@ -228,6 +258,62 @@ TEST (EditorRefresh, ACabinetRequestIsTakenWithoutTheGeneralOne)
     editor.timerCallback();
     EXPECT_TRUE (rig.child ("diSliderRightBG_").isVisible());
     EXPECT_FALSE (requests.cabinetBChanged.load());
+}
+
+/** Mouse events through the window's peer, in window pixels. */
+struct WindowMouse
+{
+    juce::Component& window;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+
+    void send (juce::Point<float> p, juce::ModifierKeys buttons)
+    {
+        clock += 700; // never a double click
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, clock);
+    }
+    void drag (juce::Point<float> from, juce::Point<float> to)
+    {
+        send (from, juce::ModifierKeys::leftButtonModifier);
+        for (int step = 1; step <= 4; ++step)
+            send (from + (to - from) * (static_cast<float> (step) / 4.0f), juce::ModifierKeys::leftButtonModifier);
+        send (to, {});
+    }
+};
+
+TEST (EditorWindowInput, DragsClicksAndTheCornerWorkThroughTheScaledWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    EditorRig rig;
+    rig.processor.setParameter (ampGain, 0.2f);
+    rig.processor.setParameter (bypass, 0.0f);
+    auto& editor = rig.open();
+    editor.setScale (2.0);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    WindowMouse mouse { editor };
+
+    // the gain knob's centre lies at (137, 130) in design pixels: (274, 260) in the window
+    mouse.drag ({ 274.0f, 260.0f }, { 274.0f, 100.0f });
+    EXPECT_GT (rig.processor.getParameter (ampGain), 0.3f);
+    EXPECT_FLOAT_EQ (static_cast<float> (rig.child<juce::Slider> ("ampGainKnob_").getValue()), rig.processor.getParameter (ampGain));
+
+    // the bypass switch at (779, 15): (1558, 30)
+    mouse.drag ({ 1558.0f, 30.0f }, { 1558.0f, 30.0f });
+    EXPECT_FLOAT_EQ (rig.processor.getParameter (bypass), 1.0f);
+
+    // the corner: dragged from 200 % to about 130 % it settles on 125 %
+    editor.setScale (1.0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    mouse.drag ({ 795.0f, 595.0f }, { 1035.0f, 775.0f });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (editor.getWidth(), 1000);
+    EXPECT_EQ (editor.getHeight(), 750);
+    EXPECT_EQ (rig.processor.getEditorScalePercent(), 125);
+    editor.removeFromDesktop();
 }
 
 TEST (EditorRefresh, UserChangesReachTheProcessor)

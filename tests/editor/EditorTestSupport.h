@@ -13,13 +13,22 @@
 namespace halvorin::testing
 {
 
+/** The child of that name nearest to the root (dialogs hold children with the
+    editor's own names deeper down). */
 inline juce::Component* findNamed (juce::Component& root, const juce::String& name)
 {
-    if (root.getName() == name)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findNamed (*child, name))
-            return found;
+    juce::Array<juce::Component*> level { &root };
+    while (! level.isEmpty())
+    {
+        juce::Array<juce::Component*> next;
+        for (auto* c : level)
+        {
+            if (c->getName() == name)
+                return c;
+            next.addArray (c->getChildren());
+        }
+        level = next;
+    }
     return nullptr;
 }
 

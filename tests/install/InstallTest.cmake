@@ -10,7 +10,8 @@
 #   -DMODE=render      the same render command twice gives the same bytes; --seed changes them
 #
 # Other inputs: BUILD_DIR, SCRATCH, PRESET_SOURCE, SYSTEM_DEFAULT (HALVORIN_INSTALL_SYSTEM of
-# the build), LV2_CHECK, VST3_CHECK, STANDALONE, RENDER.
+# the build), LV2_CHECK, VST3_CHECK, STANDALONE, RENDER, MANUAL (the typeset user manual;
+# empty when the build had no tools for it).
 
 include("${CMAKE_CURRENT_LIST_DIR}/PresetChecks.cmake")
 
@@ -77,6 +78,9 @@ if(MODE STREQUAL "user")
     expect_files("${home}/.vst3/${vst3_binary}" "${home}/.lv2/HalvorinBassAmp.lv2/manifest.ttl"
                  "${home}/.local/bin/HalvorinBassAmp" "${home}/${library_below_home}/Classic Jbass.zelp")
     expect_no_files("${prefix}")
+    if(MANUAL AND NOT SYSTEM_DEFAULT)
+        expect_same_file("${home}/Documents/Tarsel/User Manuals/HalvorinBassAmp Manual.pdf" "${MANUAL}")
+    endif()
 
     run_and_expect_success(lv2 ENV HOME=${home} --unset=LV2_PATH HALVORIN_LV2_EXPECTED_FOLDER=${home}/.lv2
         COMMAND "${LV2_CHECK}")
@@ -98,6 +102,9 @@ elseif(MODE STREQUAL "system")
     endforeach()
     expect_files("${prefix}/lib/vst3/${vst3_binary}" "${prefix}/lib/lv2/HalvorinBassAmp.lv2/manifest.ttl"
                  "${prefix}/bin/HalvorinBassAmp")
+    if(MANUAL)
+        expect_same_file("${prefix}/share/doc/HalvorinBassAmp/HalvorinBassAmp Manual.pdf" "${MANUAL}")
+    endif()
     # a system install writes nothing into the home of whoever runs it
     expect_no_files("${home}/.vst3" "${home}/.lv2" "${home}/.local" "${home}/${library_below_home}/Clean DI.zelp")
 
@@ -124,8 +131,12 @@ elseif(MODE STREQUAL "package")
     run_and_expect_success(fields COMMAND dpkg-deb --field "${packages}" Package Version Architecture Depends)
     message("${packages}\n${fields_output}\n${contents_output}")
 
-    foreach(path "./usr/lib/vst3/${vst3_binary}" "./usr/lib/lv2/HalvorinBassAmp.lv2/manifest.ttl"
-                 "./usr/bin/HalvorinBassAmp" "./usr/share/HalvorinBassAmp/presets/Classic Jbass.zelp")
+    set(expected_paths "./usr/lib/vst3/${vst3_binary}" "./usr/lib/lv2/HalvorinBassAmp.lv2/manifest.ttl"
+                       "./usr/bin/HalvorinBassAmp" "./usr/share/HalvorinBassAmp/presets/Classic Jbass.zelp")
+    if(MANUAL)
+        list(APPEND expected_paths "./usr/share/doc/HalvorinBassAmp/HalvorinBassAmp Manual.pdf")
+    endif()
+    foreach(path IN LISTS expected_paths)
         string(FIND "${contents_output}" " ${path}\n" at)
         if(at EQUAL -1)
             message(FATAL_ERROR "the package lacks ${path}")

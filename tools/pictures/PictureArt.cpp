@@ -761,7 +761,14 @@ FrameDrawer drawerFor (Picture p)
                 c.g.setColour (palette::amber);
                 c.g.drawLine (a.getCentreX(), a.getY() + 1.5f, a.getCentreX(), a.getBottom() - 1.5f, 1.0f);
             };
-        case P::dialogBackground: return [] (Canvas& c, int, Rect a) { drawDialogPanel (c, a, 51); };
+        case P::dialogBackground:
+            return [] (Canvas& c, int, Rect a)
+            {
+                drawDialogPanel (c, a, 51);
+                // the dialogs write their messages and prompts in black: a light plate
+                // holds the icon and the text, the buttons sit below it on the panel
+                drawRecess (c.g, { 22.0f, 22.0f, a.getWidth() - 44.0f, 124.0f }, 4.0f, palette::cream);
+            };
         case P::browserBackground:
             return [] (Canvas& c, int, Rect a)
             {
@@ -774,8 +781,10 @@ FrameDrawer drawerFor (Picture p)
                 drawDialogPanel (c, a, 55);
                 drawLegend (c.g, c.fonts, "HALVORIN", { 0.0f, 70.0f, a.getWidth(), 44.0f }, 42.0f);
                 drawLegend (c.g, c.fonts, "BASS  AMPLIFIER", { 0.0f, 118.0f, a.getWidth(), 18.0f }, 14.0f, palette::amber);
-                drawJewel (c.g, { a.getCentreX(), 190.0f }, 16.0f, palette::red, true);
-                drawLegend (c.g, c.fonts, "Version 1.0.8", { 0.0f, 230.0f, a.getWidth(), 16.0f }, 12.0f, palette::creamDim, juce::Justification::centred, false);
+                // the about box writes its version line in dark grey at 92, 175: a light
+                // plate under it, and the jewel below
+                drawRecess (c.g, { 86.0f, 171.0f, 150.0f, 22.0f }, 3.0f, palette::cream);
+                drawJewel (c.g, { a.getCentreX(), 226.0f }, 16.0f, palette::red, true);
                 c.g.setColour (palette::cream.withAlpha (0.3f));
                 c.g.drawHorizontalLine (262, 60.0f, a.getWidth() - 60.0f);
                 drawLegend (c.g, c.fonts, "TARSEL", { 0.0f, 460.0f, a.getWidth(), 24.0f }, 20.0f);

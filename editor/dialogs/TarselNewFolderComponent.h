@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TarselAlertComponent.h"
+
+namespace halvorin
+{
+
+/** The new-folder prompt of a browser panel: the typed name, made into a legal folder
+    name, becomes a folder in the browser's current folder. Return clicks OK, Escape
+    CANCEL; OK stays disabled while nothing is typed. Problems are told through its
+    own alert, after which the prompt is modal again. */
+class TarselNewFolderComponent : public TarselModalPanel,
+                                 public juce::Button::Listener,
+                                 public juce::TextEditor::Listener,
+                                 private juce::Timer
+{
+public:
+    explicit TarselNewFolderComponent (juce::FileBrowserComponent& browserWhoseFolderReceivesIt);
+    ~TarselNewFolderComponent() override;
+
+    void show();
+    void close();
+
+    /** The typed name without the characters " # @ , ; : < > * ^ | ? \ and /, and,
+        when longer than 128 characters, shortened keeping its extension. */
+    static juce::String makeLegalFolderName (const juce::String& typed);
+    static constexpr int maximumNameLength = 128;
+
+    /** The OK action: creates the folder, or tells why not. */
+    void okPressed();
+
+    /** OK enabled at full opacity when text is typed, disabled at half opacity when not
+        (what the 200 ms timer does). */
+    void updateOkButton();
+
+    juce::TextEditor& getTextEditor() noexcept { return textEditor_; }
+    juce::Button& getOkButton() noexcept { return okButton; }
+    juce::Button& getCancelButton() noexcept { return cancelButton; }
+    TarselAlertComponent& getAlert() noexcept { return alertComponent_; }
+    const juce::Label& getPrompt() const noexcept { return titleText_; }
+
+    void paint (juce::Graphics& g) override;
+    void buttonClicked (juce::Button* button) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+
+private:
+    void timerCallback() override;
+
+    juce::FileBrowserComponent& browser;
+    juce::Image background;
+    juce::Label titleText_;
+    juce::TextEditor textEditor_;
+    Tarsel2StateKickButton okButton { "OK" };
+    Tarsel2StateKickButton cancelButton { "CANCEL" };
+    TarselAlertComponent alertComponent_ { "alertComponent_" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarselNewFolderComponent)
+};
+
+} // namespace halvorin

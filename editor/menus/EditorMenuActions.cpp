@@ -1,0 +1,170 @@
+#include "EditorMenuActions.h"
+
+#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/MakerAddresses.h"
+#include "plugin/PresetLibrary.h"
+
+namespace halvorin
+{
+
+EditorMenuActions::EditorMenuActions (Parts editorParts)
+    : parts (std::move (editorParts))
+{
+    parts.presetMenu.setRootFolder (presetRoot().getFullPathName());
+    parts.presetMenu.setFilePattern (PresetLibrary::presetFilePattern);
+    parts.irMenu.setFilePattern ("*.wav");
+    parts.overwrite.setFailureAlert (&parts.alert);
+}
+
+juce::File EditorMenuActions::presetRoot()
+{
+    return PresetLibrary().getPresetFolder();
+}
+
+juce::String EditorMenuActions::newerVersionMessage (const juce::String& presetPath)
+{
+    return "\"" + presetPath + "\"\nwas made using a newer version of " + juce::String (patchDeviceName)
+           + ".\nTo use this preset correctly, please install the newest version from: " + makerDownloadPage();
+}
+
+void EditorMenuActions::ensurePresetFolder()
+{
+    // A folder that cannot be created leaves the browser showing whatever exists.
+    PresetLibrary().ensurePresetFolder();
+}
+
+juce::PopupMenu EditorMenuActions::buildOptionMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (savePresetItem, "Save Preset");
+    menu.addItem (savePresetAsItem, "Save Preset As...");
+    menu.addSeparator();
+    menu.addItem (userManualItem, "User Manual");
+    menu.addSeparator();
+    menu.addItem (websiteItem, "Tarsel Website");
+    return menu;
+}
+
+void EditorMenuActions::showOptionMenu (juce::Component& under)
+{
+    juce::WeakReference<EditorMenuActions> weakThis (this);
+    buildOptionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&under),
+                                     [weakThis] (int result)
+                                     {
+                                         if (auto* actions = weakThis.get())
+                                             actions->handleOptionMenuResult (result);
+                                     });
+}
+
+void EditorMenuActions::handleOptionMenuResult (int itemId)
+{
+    switch (itemId)
+    {
+        case savePresetItem:
+        {
+            const auto presetPath = parts.processor.getPresetPath();
+            const auto target = presetPath.isEmpty() ? juce::File() : presetRoot().getChildFile (presetPath);
+            if (target.existsAsFile())
+            {
+                parts.overwrite.setTargetPath (target.getFullPathName());
+                parts.overwrite.setMessage (TarselHalvorinOverwriteComponent::questionFor (presetPath));
+                parts.overwrite.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
+                break;
+            }
+            ensurePresetFolder();
+            parts.saveBrowser.show();
+            break;
+        }
+        case savePresetAsItem:
+            ensurePresetFolder();
+            parts.saveBrowser.show();
+            break;
+        case userManualItem:
+            openUserManual (parts.alert, parts.opener);
+            break;
+        case websiteItem:
+            openMakerWebsite (parts.opener);
+            break;
+        default:
+            break;
+    }
+}
+
+void EditorMenuActions::showNewerVersionMessageIfNeeded (int loadPatchResult)
+{
+    if (loadPatchResult != patchFromNewerVersion)
+        return;
+    parts.alert.setMessage (newerVersionMessage (parts.processor.getPresetPath()));
+    parts.alert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+}
+
+void EditorMenuActions::loadCurrentPreset()
+{
+    parts.processor.setPresetPath (parts.presetMenu.getCurrentFile());
+    showNewerVersionMessageIfNeeded (parts.presetMenu.loadFile (parts.processor, parts.processor.getPresetPath()));
+}
+
+void EditorMenuActions::stepPreset (int direction)
+{
+    if (direction < 0)
+        parts.presetMenu.selectPrevious();
+    else
+        parts.presetMenu.selectNext();
+    loadCurrentPreset();
+
+    auto& flags = parts.processor.getRefreshFlags();
+    flags.presetNameChanged = true;
+    flags.parametersChanged = true;
+    parts.processor.updateHostDisplay();
+}
+
+void EditorMenuActions::presetChosenFromMenu()
+{
+    loadCurrentPreset();
+
+    auto& flags = parts.processor.getRefreshFlags();
+    flags.presetNameChanged = true;
+    flags.parametersChanged = true;
+    flags.cabinetAChanged = true;
+    flags.cabinetBChanged = true;
+    flags.cabinetModeChanged = true;
+    flags.micAChanged = true;
+    flags.micBChanged = true;
+    parts.processor.updateHostDisplay();
+}
+
+void EditorMenuActions::irChosenFromMenu()
+{
+    parts.irBrowser.assignFromMenu (parts.irMenu.getCurrentFilePath(), parts.skipRefresh);
+}
+
+void EditorMenuActions::stepIr (int direction)
+{
+    if (parts.irMenu.getCurrentFilePath().isEmpty())
+        return;
+    if (direction < 0)
+        parts.irMenu.selectPrevious();
+    else
+        parts.irMenu.selectNext();
+    parts.irBrowser.assignFromMenu (parts.irMenu.getCurrentFilePath(), parts.skipRefresh);
+}
+
+void EditorMenuActions::unloadIr()
+{
+    if (parts.processor.getIrPath().isEmpty())
+        return;
+    parts.processor.setIrPath ({});
+    parts.irMenu.setFilePath ({});
+    parts.skipRefresh = true;
+    auto& flags = parts.processor.getRefreshFlags();
+    flags.parametersChanged = true;
+    flags.irPathChanged = true;
+}
+
+void EditorMenuActions::openIrBrowser()
+{
+    parts.irBrowser.setSkipRefreshFlag (&parts.skipRefresh);
+    parts.irBrowser.show();
+}
+
+} // namespace halvorin

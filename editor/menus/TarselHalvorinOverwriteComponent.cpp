@@ -1,0 +1,71 @@
+#include "TarselHalvorinOverwriteComponent.h"
+
+#include "TarselFileBrowser.h"
+#include "TarselHalvorinPresetMenu.h"
+#include "plugin/HalvorinBassAmpAudioProcessor.h"
+
+namespace halvorin
+{
+
+juce::String TarselHalvorinOverwriteComponent::questionFor (const juce::String& shownPath)
+{
+    return "Are you sure you want to overwrite this preset?\n\n\"" + shownPath + "\"";
+}
+
+juce::String TarselHalvorinOverwriteComponent::saveFailedMessage (const juce::String& path)
+{
+    return "Couldn't save the preset! The folder may be full or read-only.\n\"" + path + "\"";
+}
+
+TarselHalvorinOverwriteComponent::TarselHalvorinOverwriteComponent (HalvorinBassAmpAudioProcessor* owner,
+                                                                    TarselHalvorinPresetMenu* menu,
+                                                                    const juce::String& name)
+    : TarselAlertComponent (name), processor (owner), presetMenu (menu)
+{
+    setMessage ({});
+}
+
+bool TarselHalvorinOverwriteComponent::saveConfirmed()
+{
+    bool saved = true;
+    if (processor != nullptr && presetMenu != nullptr)
+    {
+        saved = presetMenu->savePreset (*processor, targetPath);
+        if (saved)
+            processor->setPresetPath (presetMenu->getCurrentFile());
+        processor->updateHostDisplay();
+    }
+    close();
+
+    if (! saved && failureAlert != nullptr)
+    {
+        failureAlert->setMessage (saveFailedMessage (targetPath));
+        failureAlert->show (okOnly, warningIcon);
+    }
+    return saved;
+}
+
+void TarselHalvorinOverwriteComponent::okPressed()
+{
+    saveConfirmed();
+}
+
+TarselHalvorinOverwriteComponent2::TarselHalvorinOverwriteComponent2 (HalvorinBassAmpAudioProcessor* owner,
+                                                                      TarselHalvorinPresetMenu* menu,
+                                                                      TarselFileBrowser& browserToClose,
+                                                                      const juce::String& name)
+    : TarselHalvorinOverwriteComponent (owner, menu, name), browser (browserToClose)
+{
+}
+
+void TarselHalvorinOverwriteComponent2::okPressed()
+{
+    // A failed save keeps the browser open, so another name or folder can be tried.
+    if (saveConfirmed())
+    {
+        browser.getFileBrowser().refresh();
+        browser.close();
+    }
+}
+
+} // namespace halvorin

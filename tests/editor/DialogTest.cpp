@@ -1,0 +1,756 @@
+// The in-window dialogs in a real X window (under Xvfb in CI): the modal hand-over
+// between nested panels, the alert's layouts and icons, the new-folder prompt against a
+// real folder, the about box, and the option menu's manual and website entries. Every
+// test runs with HOME and the XDG folders in a temporary folder of its own.
+
+#include "editor/EditorPictures.h"
+#include "editor/dialogs/OptionMenuEntries.h"
+#include "editor/dialogs/TarselAlertComponent.h"
+#include "editor/dialogs/TarselNewFolderComponent.h"
+#include "editor/dialogs/TarselSplashScreen.h"
+#include "plugin/MakerAddresses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halvorin
+{
+namespace
+{
+
+void pump (int milliseconds = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+/** HOME and the XDG folders in a fresh temporary folder, the Documents folder named
+    through user-dirs.dirs (so the lookup follows the desktop's setting, not a guess of
+    "~/Documents"); everything is put back afterwards. */
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halvorin-dialog-home", {}, false);
+        home.createDirectory();
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        {
+            const char* value = std::getenv (name);
+            saved.push_back ({ name, value != nullptr, value != nullptr ? value : "" });
+        }
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
+        home.getChildFile (".config").createDirectory();
+        home.getChildFile (".config/user-dirs.dirs").replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Docs Folder\"\n");
+        documents().createDirectory();
+    }
+
+    ~TemporaryHome()
+    {
+        for (const auto& variable : saved)
+        {
+            if (variable.wasSet)
+                setenv (variable.name.c_str(), variable.value.c_str(), 1);
+            else
+                unsetenv (variable.name.c_str());
+        }
+        home.deleteRecursively();
+    }
+
+    juce::File documents() const { return home.getChildFile ("Docs Folder"); }
+    const juce::File& folder() const noexcept { return home; }
+
+private:
+    struct Saved
+    {
+        std::string name;
+        bool wasSet;
+        std::string value;
+    };
+    juce::File home;
+    std::vector<Saved> saved;
+};
+
+bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+#define REQUIRE_DISPLAY()                                  \
+    do                                                      \
+    {                                                       \
+        if (! haveDisplay())                                \
+            GTEST_SKIP() << "no X display (run under xvfb-run)"; \
+    } while (false)
+
+/** A panel whose modal show and close the tests call directly: the stand-in for a
+    browser panel that owns inner dialogs. */
+struct PlainPanel final : TarselModalPanel
+{
+    PlainPanel() : TarselModalPanel ("panel") {}
+    void show() { showModally(); }
+    void close() { closeModally(); }
+};
+
+/** Counts clicks on a control of the window behind the dialogs. */
+struct ClickCounter final : juce::Button::Listener
+{
+    int clicks = 0;
+    void buttonClicked (juce::Button*) override { ++clicks; }
+};
+
+/** A stand-in for the editor window: 800 x 600 on the desktop, with a button of its
+    own in the top-left corner, and mouse clicks sent through its window. */
+class EditorStage final : public juce::Component
+{
+public:
+    EditorStage()
+    {
+        setSize (800, 600);
+        windowButton.setBounds (10, 10, 100, 30);
+        windowButton.addListener (&counter);
+        addAndMakeVisible (windowButton);
+    }
+
+    ~EditorStage() override
+    {
+        windowButton.removeListener (&counter);
+        removeFromDesktop();
+    }
+
+    void putOnScreen()
+    {
+        addToDesktop (0);
+        setVisible (true);
+        pump (30);
+    }
+
+    /** A left click in the middle of a component anywhere inside the stage. */
+    void clickOn (juce::Component& target)
+    {
+        const auto p = getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        send (p, juce::ModifierKeys::leftButtonModifier);
+        send (p, {});
+    }
+
+    juce::TextButton windowButton { "window control" };
+    ClickCounter counter;
+
+private:
+    void send (juce::Point<float> p, juce::ModifierKeys buttons)
+    {
+        clock += 700;
+        getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
+    }
+
+    juce::int64 clock = juce::Time::currentTimeMillis();
+};
+
+//==============================================================================
+// The modal hand-over
+
+struct HandOverCase
+{
+    const char* name;
+    bool suspendParent;
+    bool parentModalWhileChildShows;
+};
+
+TEST (ModalProtocol, AnInnerPanelTakesAndReturnsModalityAsItsFlagSays)
+{
+    REQUIRE_DISPLAY();
+    const HandOverCase cases[] {
+        { "suspend-parent on", true, false },
+        { "suspend-parent off", false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorStage stage;
+        PlainPanel parent, child;
+        parent.setBounds (80, 60, 640, 480);
+        child.setBounds (77, 140, 486, 200);
+        stage.addChildComponent (parent);
+        parent.addChildComponent (child);
+        child.setSuspendParent (c.suspendParent);
+        stage.putOnScreen();
+
+        parent.show();
+        ASSERT_TRUE (parent.isCurrentlyModal (false));
+        child.show();
+        EXPECT_TRUE (child.isVisible());
+        EXPECT_TRUE (child.isCurrentlyModal (true)) << "the inner panel is the front modal component";
+        EXPECT_EQ (parent.isCurrentlyModal (false), c.parentModalWhileChildShows);
+
+        child.close();
+        EXPECT_FALSE (child.isVisible());
+        EXPECT_FALSE (child.isCurrentlyModal (false));
+        EXPECT_TRUE (parent.isCurrentlyModal (true)) << "the parent is modal again once the inner panel is gone";
+
+        parent.close();
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        child.close();
+        EXPECT_FALSE (parent.isCurrentlyModal (false)) << "closing a panel that is not open leaves its closed parent closed";
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        pump();
+    }
+}
+
+TEST (ModalProtocol, AWindowClosedWithAPanelOpenLeavesNothingModal)
+{
+    REQUIRE_DISPLAY();
+    {
+        EditorStage stage;
+        TarselAlertComponent alert;
+        stage.addChildComponent (alert);
+        stage.putOnScreen();
+        alert.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
+        ASSERT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+    } // the host closes the window: the alert is deleted first, as the editor's children are
+    pump();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+
+    EditorStage reopened;
+    reopened.putOnScreen();
+    reopened.clickOn (reopened.windowButton);
+    EXPECT_EQ (reopened.counter.clicks, 1) << "the next window answers clicks";
+}
+
+TEST (ModalProtocol, ClicksOnTheWindowBehindAModalAlertDoNothing)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    EditorStage stage;
+    TarselAlertComponent alert;
+    alert.setTopLeftPosition (157, 200);
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+
+    stage.clickOn (stage.windowButton);
+    ASSERT_EQ (stage.counter.clicks, 1) << "the window's own control answers while no panel is shown";
+
+    alert.setMessage ("Unrecognised *.wav format. Please use another file.");
+    alert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+    ASSERT_TRUE (alert.isCurrentlyModal (true));
+    stage.clickOn (stage.windowButton);
+    pump();
+    EXPECT_EQ (stage.counter.clicks, 1) << "a click behind the modal alert reaches nothing";
+    EXPECT_TRUE (alert.isVisible());
+
+    stage.clickOn (alert.getOkButton());
+    EXPECT_FALSE (alert.isVisible()) << "OK closes the alert";
+    EXPECT_FALSE (alert.isCurrentlyModal (false));
+    stage.clickOn (stage.windowButton);
+    EXPECT_EQ (stage.counter.clicks, 2) << "the window answers again after the alert closed";
+}
+
+//==============================================================================
+// The alert
+
+juce::Image snapshotOf (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+/** The smallest rectangle holding every pixel in which two pictures of one size differ. */
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+    bool any = false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                area = any ? area.getUnion (pixel) : pixel;
+                any = true;
+            }
+    return area;
+}
+
+TEST (AlertComponent, ShowsTheIconItsNumberNamesAndTheWarningTriangleForAnyOther)
+{
+    REQUIRE_DISPLAY();
+    EditorStage stage;
+    TarselAlertComponent alert;
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+    EXPECT_EQ (alert.getIconNumber(), 1) << "the warning triangle at construction";
+
+    struct IconCase
+    {
+        int requested, shown;
+        pictures::Picture picture;
+    };
+    const IconCase cases[] {
+        { 3, 3, pictures::Picture::smileIcon }, { 4, 4, pictures::Picture::sadIcon }, { 1, 1, pictures::Picture::warningIcon },
+        { 2, 1, pictures::Picture::warningIcon }, { 0, 1, pictures::Picture::warningIcon }, { 7, 1, pictures::Picture::warningIcon },
+        { -4, 1, pictures::Picture::warningIcon },
+    };
+    std::map<int, juce::Image> shots;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        alert.show (TarselAlertComponent::okOnly, c.requested);
+        EXPECT_EQ (alert.getIconNumber(), c.shown);
+        EXPECT_TRUE (alert.getIconPicture() == pictures::loadPicture (c.picture));
+        shots[c.requested] = snapshotOf (alert);
+        alert.close();
+    }
+
+    // drawn: the three icons differ from each other only inside the 50 x 50 square at
+    // x = 243 - 25, y = 12; every fallback draws exactly the warning triangle
+    const juce::Rectangle<int> iconSquare (218, 12, 50, 50);
+    for (const auto& [a, b] : { std::pair { 1, 3 }, { 1, 4 }, { 3, 4 } })
+    {
+        const auto area = differingArea (shots[a], shots[b]);
+        EXPECT_FALSE (area.isEmpty()) << a << " and " << b << " must look different";
+        EXPECT_TRUE (iconSquare.contains (area)) << a << " and " << b << " differ at " << area.toString();
+    }
+    for (int fallback : { 2, 0, 7, -4 })
+        EXPECT_TRUE (differingArea (shots[1], shots[fallback]).isEmpty()) << fallback;
+}
+
+TEST (AlertComponent, LoadsTheIconPictureOnlyWhenTheNumberChanges)
+{
+    REQUIRE_DISPLAY();
+    EditorStage stage;
+    TarselAlertComponent alert;
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+
+    struct Step
+    {
+        int icon;
+        int newLoads;
+    };
+    const Step steps[] { { 1, 0 }, { 4, 1 }, { 4, 0 }, { 9, 1 }, { 1, 0 }, { 3, 1 }, { 3, 0 } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.icon);
+        const int before = alert.getIconLoadCount();
+        alert.show (TarselAlertComponent::okOnly, step.icon);
+        EXPECT_EQ (alert.getIconLoadCount() - before, step.newLoads);
+        alert.close();
+    }
+}
+
+TEST (AlertComponent, OneAndTwoButtonLayoutsPlaceTheirButtons)
+{
+    REQUIRE_DISPLAY();
+    EditorStage stage;
+    TarselAlertComponent alert;
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+    EXPECT_EQ (alert.getBounds().getWidth(), 486);
+    EXPECT_EQ (alert.getBounds().getHeight(), 200);
+
+    struct LayoutCase
+    {
+        int layout;
+        juce::Rectangle<int> ok;
+        bool cancelShown;
+    };
+    const juce::Rectangle<int> single (189, 154, 108, 30), left (129, 154, 108, 30), right (248, 154, 108, 30);
+    // in this order: layout 2 then 1 hides CANCEL again; an unknown layout keeps the last one
+    const LayoutCase sequence[] { { 1, single, false }, { 2, left, true }, { 1, single, false },
+                                  { 2, left, true }, { 5, left, true }, { 1, single, false }, { 0, single, false } };
+    for (const auto& c : sequence)
+    {
+        SCOPED_TRACE (c.layout);
+        alert.show (c.layout, TarselAlertComponent::warningIcon);
+        EXPECT_TRUE (alert.getOkButton().isVisible());
+        EXPECT_EQ (alert.getOkButton().getBounds(), c.ok);
+        EXPECT_EQ (alert.getCancelButton().isVisible(), c.cancelShown);
+        if (c.cancelShown)
+        {
+            EXPECT_EQ (alert.getCancelButton().getBounds(), right);
+        }
+        EXPECT_TRUE (alert.isCurrentlyModal (true));
+        alert.close();
+    }
+
+    // each button closes the two-button alert
+    for (auto* button : { &alert.getOkButton(), &alert.getCancelButton() })
+    {
+        alert.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
+        stage.clickOn (*button);
+        EXPECT_FALSE (alert.isVisible()) << button->getName();
+        EXPECT_FALSE (alert.isCurrentlyModal (false)) << button->getName();
+    }
+}
+
+//==============================================================================
+// The new-folder prompt inside a browser panel
+
+/** A browser panel (modal, suspended while its dialogs show) with a real file browser on
+    a temporary folder and the new-folder prompt, on an editor stage. */
+class NewFolderStage
+{
+public:
+    explicit NewFolderStage (const juce::File& folder)
+        : browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, folder, nullptr, nullptr),
+          dialog (browser)
+    {
+        panel.setBounds (80, 60, 640, 480);
+        browser.setBounds (10, 10, 620, 400);
+        dialog.setTopLeftPosition (77, 140);
+        dialog.setSuspendParent (true);
+        stage.addChildComponent (panel);
+        panel.addAndMakeVisible (browser);
+        panel.addChildComponent (dialog);
+        stage.putOnScreen();
+        panel.show();
+        dialog.show();
+    }
+
+    ~NewFolderStage()
+    {
+        dialog.close();
+        panel.close();
+        pump();
+    }
+
+    /** Types into the prompt, lets the OK button's 200 ms watch see it, and clicks OK. */
+    void typeAndClickOk (const juce::String& text)
+    {
+        dialog.getTextEditor().setText (text, true);
+        pump (250);
+        stage.clickOn (dialog.getOkButton());
+    }
+
+    juce::StringArray foldersIn (const juce::File& folder) const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findDirectories, false))
+            names.add (f.getFileName());
+        return names;
+    }
+
+    EditorStage stage;
+    PlainPanel panel;
+    juce::FileBrowserComponent browser;
+    TarselNewFolderComponent dialog;
+};
+
+TEST (NewFolderComponent, MakesLegalNamesCappedAt128CharactersKeepingTheExtension)
+{
+    const juce::String a200 = juce::String::repeatedString ("a", 200);
+    struct NameCase
+    {
+        juce::String typed, legal;
+    };
+    const NameCase cases[] {
+        { "Bass \"live\" #2 @home, mix; v1: <a> *^| ? \\ / end", "Bass live 2 home mix v1 a     end" },
+        { "\"#@,;:<>*^|?\\/", "" },
+        { "Plain name", "Plain name" },
+        { juce::String::repeatedString ("b", 128), juce::String::repeatedString ("b", 128) },
+        { a200 + ".bank", juce::String::repeatedString ("a", 123) + ".bank" },
+        { a200, juce::String::repeatedString ("a", 128) },
+        { "x." + a200, ("x." + a200).substring (0, 128) }, // an "extension" longer than a name is no extension
+        { "#" + juce::String::repeatedString ("c", 130), juce::String::repeatedString ("c", 128) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto legal = TarselNewFolderComponent::makeLegalFolderName (c.typed);
+        EXPECT_EQ (legal, c.legal) << c.typed;
+        EXPECT_LE (legal.length(), 128);
+    }
+}
+
+TEST (NewFolderComponent, CreatesTheFolderOrTellsWhyNot)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    const auto root = home.documents().getChildFile ("Presets");
+    root.getChildFile ("Taken").createDirectory();
+    root.getChildFile ("a file").replaceWithText ("x");
+
+    struct FolderCase
+    {
+        const char* name;
+        juce::String typed;
+        juce::String created;   // empty: nothing may be created
+        juce::String message;   // empty: no alert
+        bool dialogStaysOpen;
+    };
+    const juce::String exists = "The folder name already exist! Try different name.";
+    const juce::String failed = "Couldn't create the folder! Try different name.";
+    const juce::String longName = juce::String::repeatedString ("n", 150) + ".set";
+    // 128 characters of three bytes each: legal here, too long for the file system
+    const juce::String tooManyBytes = juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 128);
+    const FolderCase cases[] {
+        { "plain name", "Fingerstyle", "Fingerstyle", {}, false },
+        { "forbidden characters removed", "Slap/Pop: #1", "SlapPop 1", {}, false },
+        { "only forbidden characters", "\"#@,;:<>*^|?\\/", {}, {}, true },
+        { "over-long, extension kept", longName, juce::String::repeatedString ("n", 124) + ".set", {}, false },
+        { "an existing folder", "Taken", {}, exists, true },
+        { "an existing file", "a file", {}, exists, true },
+        { "the file system refuses the name", tooManyBytes, {}, failed, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.createDirectory();
+        const auto before = root.findChildFiles (juce::File::findFilesAndDirectories, false).size();
+        NewFolderStage s (root);
+        s.typeAndClickOk (c.typed);
+
+        EXPECT_EQ (s.dialog.isVisible(), c.dialogStaysOpen);
+        EXPECT_EQ (s.dialog.getAlert().isVisible(), c.message.isNotEmpty());
+        if (c.message.isNotEmpty())
+        {
+            EXPECT_EQ (s.dialog.getAlert().getMessage(), c.message);
+            EXPECT_EQ (s.dialog.getAlert().getIconNumber(), TarselAlertComponent::warningIcon);
+            EXPECT_FALSE (s.dialog.getAlert().getCancelButton().isVisible());
+        }
+        if (c.created.isNotEmpty())
+        {
+            EXPECT_TRUE (root.getChildFile (c.created).isDirectory());
+            EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false).size(), before + 1);
+            EXPECT_TRUE (s.panel.isCurrentlyModal (true)) << "the browser is modal again after the dialog closed";
+            root.getChildFile (c.created).deleteRecursively();
+        }
+        else
+        {
+            EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false).size(), before);
+        }
+    }
+}
+
+TEST (NewFolderComponent, AnAlertInsideTheDialogLeavesTheDialogModalAfterwards)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    const auto root = home.documents().getChildFile ("Presets");
+    root.getChildFile ("Taken").createDirectory();
+    NewFolderStage s (root);
+    ASSERT_TRUE (s.dialog.isCurrentlyModal (true));
+    EXPECT_FALSE (s.panel.isCurrentlyModal (false)) << "the browser panel is suspended while the prompt shows";
+
+    s.typeAndClickOk ("Taken");
+    ASSERT_TRUE (s.dialog.getAlert().isVisible());
+    EXPECT_TRUE (s.dialog.getAlert().isCurrentlyModal (true));
+    EXPECT_FALSE (s.dialog.isCurrentlyModal (false)) << "the alert takes the prompt's modal state";
+    EXPECT_TRUE (s.dialog.isVisible());
+
+    s.stage.clickOn (s.dialog.getAlert().getOkButton());
+    EXPECT_FALSE (s.dialog.getAlert().isVisible());
+    EXPECT_TRUE (s.dialog.isVisible());
+    EXPECT_TRUE (s.dialog.isCurrentlyModal (true)) << "the prompt is modal again after its alert closed";
+    EXPECT_EQ (s.dialog.getTextEditor().getText(), "Taken") << "the typed name stays for another try";
+
+    s.stage.clickOn (s.dialog.getCancelButton());
+    EXPECT_FALSE (s.dialog.isVisible());
+    EXPECT_TRUE (s.panel.isCurrentlyModal (true)) << "the browser is modal again after the prompt closed";
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+}
+
+TEST (NewFolderComponent, AReadOnlyFolderGivesTheFailedMessage)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    auto root = home.documents().getChildFile ("Locked");
+    root.createDirectory();
+    chmod (root.getFullPathName().toRawUTF8(), 0555);
+    const bool permissionsHold = ! root.getChildFile ("probe").createDirectory().wasOk();
+    root.getChildFile ("probe").deleteFile();
+    if (! permissionsHold)
+    {
+        // the privileged (as in CI) may write anywhere the mode forbids; a kernel file
+        // system that refuses new folders to everyone stands in for the read-only folder
+        root = juce::File ("/sys");
+        if (! root.isDirectory() || root.getChildFile ("probe").createDirectory().wasOk())
+            GTEST_SKIP() << "no folder here refuses a new folder";
+    }
+
+    {
+        NewFolderStage s (root);
+        s.typeAndClickOk ("Riffs");
+        EXPECT_TRUE (s.dialog.getAlert().isVisible());
+        EXPECT_EQ (s.dialog.getAlert().getMessage(), "Couldn't create the folder! Try different name.");
+        EXPECT_FALSE (root.getChildFile ("Riffs").exists());
+        EXPECT_TRUE (s.dialog.isVisible());
+    }
+    chmod (home.documents().getChildFile ("Locked").getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST (NewFolderComponent, OkStaysDisabledWhileEmptyAndReturnAndEscapeClickTheButtons)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    const auto root = home.documents().getChildFile ("Presets");
+    root.createDirectory();
+    NewFolderStage s (root);
+    auto& editor = s.dialog.getTextEditor();
+    auto& ok = s.dialog.getOkButton();
+
+    EXPECT_EQ (s.dialog.getPrompt().getText(), "Please enter the name of the new folder:");
+    EXPECT_TRUE (s.dialog.getPrompt().isShowing());
+    EXPECT_EQ (s.dialog.getPrompt().getBounds(), juce::Rectangle<int> (0, 40, 486, 60)) << "a fifth down, three tenths high";
+    EXPECT_FALSE (ok.isEnabled()) << "nothing typed yet";
+    EXPECT_NEAR (ok.getAlpha(), 0.5f, 0.01f) << "half opacity";
+
+    // Return on an empty field clicks a disabled OK: nothing happens
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (60);
+    EXPECT_TRUE (s.dialog.isVisible());
+    EXPECT_TRUE (root.findChildFiles (juce::File::findDirectories, false).isEmpty());
+
+    for (const char* key : { "R", "o", "o", "t", "s" })
+        editor.keyPressed (juce::KeyPress (key[0], {}, static_cast<juce::juce_wchar> (key[0])));
+    EXPECT_EQ (editor.getText(), "Roots");
+    pump (250);
+    EXPECT_TRUE (ok.isEnabled()) << "the 200 ms watch enabled OK";
+    EXPECT_NEAR (ok.getAlpha(), 1.0f, 0.01f);
+
+    editor.setText ({}, true);
+    pump (250);
+    EXPECT_FALSE (ok.isEnabled()) << "disabled again once the field is empty";
+
+    // Escape clicks CANCEL: closed, nothing created
+    editor.setText ("Never made", true);
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (60);
+    EXPECT_FALSE (s.dialog.isVisible());
+    EXPECT_FALSE (s.dialog.isCurrentlyModal (false));
+    EXPECT_TRUE (s.panel.isCurrentlyModal (true));
+    EXPECT_TRUE (root.findChildFiles (juce::File::findDirectories, false).isEmpty());
+
+    // shown again, the old text is selected, so typing replaces it; Return clicks OK
+    s.dialog.show();
+    editor.keyPressed (juce::KeyPress ('B', {}, 'B'));
+    EXPECT_EQ (editor.getText(), "B");
+    pump (250);
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (60);
+    EXPECT_TRUE (root.getChildFile ("B").isDirectory());
+    EXPECT_FALSE (s.dialog.isVisible());
+}
+
+//==============================================================================
+// The about box
+
+TEST (SplashScreen, ShowsTheVersionLineAndClosesByItsButton)
+{
+    REQUIRE_DISPLAY();
+    EditorStage stage;
+    TarselSplashScreen about;
+    about.setTopLeftPosition (170, 34);
+    stage.addChildComponent (about);
+    stage.putOnScreen();
+    EXPECT_FALSE (about.isVisible()) << "hidden until the logo is clicked";
+    EXPECT_EQ (about.getWidth(), 460);
+    EXPECT_EQ (about.getHeight(), 532);
+
+    EXPECT_EQ (TarselSplashScreen::versionLine(), "1.0.8 (64bit)");
+    about.setVersionText (TarselSplashScreen::versionLine());
+    about.show();
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_TRUE (about.isCurrentlyModal (true));
+    EXPECT_EQ (about.getVersionText(), "1.0.8 (64bit)");
+
+    stage.clickOn (stage.windowButton);
+    EXPECT_EQ (stage.counter.clicks, 0);
+    stage.clickOn (about.getCloseButton());
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_FALSE (about.isCurrentlyModal (false));
+}
+
+//==============================================================================
+// The option menu's own entries
+
+struct RecordingOpener
+{
+    juce::StringArray opened;
+    bool answer = true;
+    SystemOpener get()
+    {
+        return [this] (const juce::String& target) {
+            opened.add (target);
+            return answer;
+        };
+    }
+};
+
+TEST (OptionMenuEntries, TheManualIsLookedForInTheDocumentsFolderTheDesktopNames)
+{
+    TemporaryHome home;
+    const auto expected = home.folder().getFullPathName() + "/Docs Folder/Tarsel/User Manuals/HalvorinBassAmp Manual.pdf";
+    EXPECT_EQ (userManualFile().getFullPathName(), expected);
+}
+
+TEST (OptionMenuEntries, AMissingManualShowsTheSadFaceWithTheFullPath)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    EditorStage stage;
+    TarselAlertComponent alert;
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+    RecordingOpener opener;
+
+    openUserManual (alert, opener.get(), home.folder().getChildFile ("no install/HalvorinBassAmp Manual.pdf"));
+
+    EXPECT_TRUE (opener.opened.isEmpty());
+    ASSERT_TRUE (alert.isVisible());
+    EXPECT_TRUE (alert.isCurrentlyModal (true));
+    EXPECT_EQ (alert.getMessage(), "User manual on: \"" + home.folder().getFullPathName()
+                                       + "/Docs Folder/Tarsel/User Manuals/HalvorinBassAmp Manual.pdf\" not available.");
+    EXPECT_EQ (alert.getIconNumber(), TarselAlertComponent::sadIcon);
+    EXPECT_FALSE (alert.getCancelButton().isVisible()) << "one button";
+    alert.close();
+}
+
+TEST (OptionMenuEntries, AnInstalledManualIsHandedToTheOpener)
+{
+    TemporaryHome home;
+    TarselAlertComponent alert;
+    // a system install below a prefix of its own: the plug-in module and the manual
+    const auto prefix = home.folder().getChildFile ("prefix");
+    const auto module = prefix.getChildFile ("lib/vst3/HalvorinBassAmp.vst3/Contents/x86_64-linux/HalvorinBassAmp.so");
+    const auto installed = prefix.getChildFile ("share/doc/HalvorinBassAmp/HalvorinBassAmp Manual.pdf");
+    EXPECT_EQ (installedManualFileFor (module), installed);
+    EXPECT_EQ (installedManualFileFor (prefix.getChildFile ("bin/HalvorinBassAmp")), installed);
+    EXPECT_EQ (installedManualFileFor (home.folder().getChildFile ("plugin.so")), juce::File()) << "not in an install";
+
+    installed.create();
+    {
+        RecordingOpener opener;
+        openUserManual (alert, opener.get(), installedManualFileFor (module));
+        EXPECT_EQ (opener.opened, juce::StringArray (installed.getFullPathName())) << "the installed copy when Documents has none";
+        EXPECT_FALSE (alert.isVisible());
+    }
+
+    const auto documentsCopy = home.documents().getChildFile ("Tarsel/User Manuals/HalvorinBassAmp Manual.pdf");
+    documentsCopy.create();
+    {
+        RecordingOpener opener;
+        openUserManual (alert, opener.get(), installed);
+        EXPECT_EQ (opener.opened, juce::StringArray (documentsCopy.getFullPathName())) << "the Documents copy comes first";
+        EXPECT_FALSE (alert.isVisible());
+    }
+    {
+        RecordingOpener opener;
+        openUserManual (alert, opener.get());
+        EXPECT_EQ (opener.opened, juce::StringArray (documentsCopy.getFullPathName()));
+    }
+}
+
+TEST (OptionMenuEntries, TheWebsiteEntryOpensTheMakersAddress)
+{
+    RecordingOpener opener;
+    openMakerWebsite (opener.get());
+    EXPECT_EQ (opener.opened, juce::StringArray (juce::String (HALVORIN_MAKER_WEBSITE)));
+    EXPECT_TRUE (opener.opened[0].startsWith ("https://"));
+}
+
+TEST (OptionMenuEntries, TheDefaultOpenerRefusesWhatIsNeitherAnAddressNorAFullPath)
+{
+    const auto open = defaultSystemOpener();
+    EXPECT_FALSE (open ("HalvorinBassAmp Manual.pdf"));
+    EXPECT_FALSE (open ({}));
+}
+
+} // namespace
+} // namespace halvorin

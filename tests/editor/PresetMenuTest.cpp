@@ -1,0 +1,787 @@
+// The preset menu over a scratch preset library: its numbering and sub-menus, stepping,
+// the edited mark, loading and comparing, and every way of saving (in place, under a
+// new name, over an existing file, outside the library, onto a disk that fails).
+
+#include "MenuTestRig.h"
+
+#include "amp/Random15.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace halvorin
+{
+namespace
+{
+
+using testing::makeFile;
+using testing::MenuRig;
+using testing::pumpMessages;
+using testing::ScratchUser;
+
+juce::String sep()
+{
+    return juce::File::getSeparatorString();
+}
+
+struct TopItem
+{
+    juce::String text;
+    int id;
+    bool isSubMenu, ticked;
+};
+
+std::vector<TopItem> topItems (const juce::PopupMenu& menu)
+{
+    std::vector<TopItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.push_back ({ item.text, item.itemID, item.subMenu != nullptr, item.isTicked });
+    }
+    return items;
+}
+
+const juce::PopupMenu* subMenuNamed (const juce::PopupMenu& menu, const juce::String& name)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == name)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+class PresetMenuTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = user.documents.getChildFile ("Tarsel/Presets/HalvorinBassAmp");
+        root.createDirectory();
+        menu.setRootFolder (root.getFullPathName());
+    }
+
+    ScratchUser user;
+    juce::File root;
+    TarselHalvorinPresetMenu menu;
+};
+
+//==============================================================================
+TEST_F (PresetMenuTree, NumbersTheFilesOfSubFoldersFirstAndShowsSubMenusBeforeEntries)
+{
+    makeFile (root, "Bass/a.zelp");
+    makeFile (root, "Bass/b.zelp");
+    makeFile (root, "c.zelp");
+    makeFile (root, "notes.txt"); // not a preset
+
+    menu.setCurrentFile ("c.zelp");
+
+    ASSERT_EQ (menu.getNextItemId(), 4);
+    EXPECT_EQ (menu.getItemPath (0), root.getChildFile ("Bass/a.zelp").getFullPathName());
+    EXPECT_EQ (menu.getItemPath (1), root.getChildFile ("Bass/b.zelp").getFullPathName());
+    EXPECT_EQ (menu.getItemPath (2), root.getChildFile ("c.zelp").getFullPathName());
+    EXPECT_EQ (menu.getItemName (0), "a");
+    EXPECT_EQ (menu.getCurrentItemId(), 3);
+
+    const auto items = topItems (menu.getRootMenu());
+    ASSERT_EQ (items.size(), 2u);
+    EXPECT_EQ (items[0].text, "Bass");
+    EXPECT_TRUE (items[0].isSubMenu);
+    EXPECT_EQ (items[1].text, "c.zelp");
+    EXPECT_EQ (items[1].id, 3);
+    EXPECT_TRUE (items[1].ticked);
+
+    const auto* bass = subMenuNamed (menu.getRootMenu(), "Bass");
+    ASSERT_NE (bass, nullptr);
+    const auto bassItems = topItems (*bass);
+    ASSERT_EQ (bassItems.size(), 2u);
+    EXPECT_EQ (bassItems[0].text, "a.zelp");
+    EXPECT_EQ (bassItems[0].id, 1);
+    EXPECT_FALSE (bassItems[0].ticked);
+    EXPECT_EQ (bassItems[1].id, 2);
+}
+
+TEST_F (PresetMenuTree, DeeperFoldersComeFirstAndEveryLevelIsASubMenu)
+{
+    makeFile (root, "Bass/a.zelp");
+    makeFile (root, "Bass/Deep/d.zelp");
+    makeFile (root, "Clean/e.zelp");
+    makeFile (root, "Empty/readme.txt");
+    makeFile (root, "c.zelp");
+
+    menu.setCurrentFile ("Bass" + sep() + "Deep" + sep() + "d.zelp");
+
+    const juce::StringArray expected { "Bass/Deep/d.zelp", "Bass/a.zelp", "Clean/e.zelp", "c.zelp" };
+    ASSERT_EQ (menu.getNextItemId(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (menu.getItemPath (i), root.getChildFile (expected[i]).getFullPathName()) << i;
+    EXPECT_EQ (menu.getCurrentItemId(), 1);
+    EXPECT_EQ (menu.getText(), "d");
+    EXPECT_FALSE (menu.isEdited());
+
+    const auto* bass = subMenuNamed (menu.getRootMenu(), "Bass");
+    ASSERT_NE (bass, nullptr);
+    const auto* deep = subMenuNamed (*bass, "Deep");
+    ASSERT_NE (deep, nullptr);
+    ASSERT_EQ (topItems (*deep).size(), 1u);
+    EXPECT_TRUE (topItems (*deep)[0].ticked);
+    // a folder without presets is still a (empty) sub-menu, and the root's own files come last
+    const auto rootItems = topItems (menu.getRootMenu());
+    ASSERT_EQ (rootItems.size(), 4u);
+    EXPECT_EQ (rootItems[2].text, "Empty");
+    EXPECT_EQ (rootItems[3].text, "c.zelp");
+}
+
+TEST_F (PresetMenuTree, AnEmptyLibraryOffersNoChoicesAndStepsNowhere)
+{
+    makeFile (root, "Bass/readme.txt");
+    menu.setCurrentFile ("Classic Jbass.zelp");
+
+    EXPECT_EQ (menu.getNextItemId(), 1);
+    EXPECT_EQ (menu.getCurrentItemId(), 0);
+    EXPECT_EQ (menu.getText(), "Classic Jbass*"); // a name not found in the library carries the mark
+    EXPECT_TRUE (menu.isEdited());
+
+    const auto shown = menu.getMenuToShow();
+    ASSERT_EQ (topItems (shown).size(), 1u); // the empty folder's sub-menu
+    const auto* bass = subMenuNamed (shown, "Bass");
+    ASSERT_NE (bass, nullptr);
+    ASSERT_EQ (topItems (*bass).size(), 0u);
+
+    menu.selectNext();
+    menu.selectPrevious();
+    EXPECT_EQ (menu.getCurrentFile(), "Classic Jbass.zelp");
+    EXPECT_EQ (menu.getText(), "Classic Jbass*");
+
+    // no folder at all: the popup has the one disabled placeholder
+    root.deleteRecursively();
+    menu.rescan();
+    const auto withPlaceholder = menu.getMenuToShow();
+    const auto placeholder = topItems (withPlaceholder);
+    ASSERT_EQ (placeholder.size(), 1u);
+    EXPECT_EQ (placeholder[0].text, "(no choices)");
+    juce::PopupMenu::MenuItemIterator it (withPlaceholder);
+    ASSERT_TRUE (it.next());
+    EXPECT_FALSE (it.getItem().isEnabled);
+}
+
+TEST_F (PresetMenuTree, SteppingWrapsAroundAtBothEnds)
+{
+    makeFile (root, "Bass/a.zelp");
+    makeFile (root, "Bass/b.zelp");
+    makeFile (root, "c.zelp");
+    menu.setCurrentFile ("c.zelp");
+
+    struct Step
+    {
+        int direction;
+        int expectedId;
+        const char* expectedFile;
+        const char* expectedText;
+    };
+    const Step steps[] = {
+        { +1, 1, "Bass/a.zelp", "a" }, // forward from the last item
+        { +1, 2, "Bass/b.zelp", "b" },
+        { -1, 1, "Bass/a.zelp", "a" },
+        { -1, 3, "c.zelp", "c" },      // backward from the first item
+        { -1, 2, "Bass/b.zelp", "b" },
+    };
+    for (const auto& step : steps)
+    {
+        if (step.direction > 0)
+            menu.selectNext();
+        else
+            menu.selectPrevious();
+        EXPECT_EQ (menu.getCurrentItemId(), step.expectedId);
+        EXPECT_EQ (menu.getCurrentFile(), TarselOptionMenuTree::toPlatformSeparators (step.expectedFile));
+        EXPECT_EQ (menu.getText(), step.expectedText);
+        EXPECT_EQ (menu.getCurrentFilePath(), root.getChildFile (step.expectedFile).getFullPathName());
+    }
+}
+
+TEST_F (PresetMenuTree, EditedMarkAppearsOnceAndGoesWhenAPresetIsChosen)
+{
+    makeFile (root, "a.zelp");
+    makeFile (root, "b.zelp");
+    menu.setCurrentFile ("a.zelp");
+    EXPECT_EQ (menu.getText(), "a");
+    EXPECT_FALSE (menu.isEdited());
+
+    menu.markEdited();
+    menu.markEdited();
+    EXPECT_EQ (menu.getText(), "a*");
+    EXPECT_TRUE (menu.isEdited());
+
+    menu.handleMenuResult (1); // chosen again from the menu
+    EXPECT_EQ (menu.getText(), "a");
+    EXPECT_FALSE (menu.isEdited());
+
+    menu.markEdited();
+    menu.selectNext(); // a step button
+    EXPECT_EQ (menu.getText(), "b");
+    EXPECT_FALSE (menu.isEdited());
+
+    menu.markEdited();
+    menu.setCurrentFile ("b.zelp"); // the window re-sets the name after a preset change
+    EXPECT_EQ (menu.getText(), "b");
+    EXPECT_FALSE (menu.isEdited());
+}
+
+TEST_F (PresetMenuTree, ChoosingTheSamePresetAgainReloadsOnlyWhenEdited)
+{
+    makeFile (root, "a.zelp");
+    makeFile (root, "b.zelp");
+    menu.setCurrentFile ("a.zelp");
+
+    struct Counter : juce::Label::Listener
+    {
+        void labelTextChanged (juce::Label*) override { ++calls; }
+        int calls = 0;
+    } counter;
+    menu.addListener (&counter);
+
+    menu.handleMenuResult (2);
+    EXPECT_EQ (counter.calls, 1);
+    EXPECT_EQ (menu.getText(), "b");
+    menu.handleMenuResult (2); // clean name: nothing to reload
+    EXPECT_EQ (counter.calls, 1);
+    menu.markEdited();
+    menu.handleMenuResult (2); // edited: reloads
+    EXPECT_EQ (counter.calls, 2);
+    EXPECT_EQ (menu.getText(), "b");
+    menu.handleMenuResult (0); // dismissed
+    menu.handleMenuResult (7); // not an item
+    EXPECT_EQ (counter.calls, 2);
+    EXPECT_EQ (menu.getCurrentFile(), "b.zelp");
+
+    menu.removeListener (&counter);
+}
+
+//==============================================================================
+/** A scratch user with a preset library, the menu parts and a real processor. */
+class PresetActions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rig = std::make_unique<MenuRig>();
+        root = EditorMenuActions::presetRoot();
+        ASSERT_TRUE (root.isAChildOf (user.home)) << root.getFullPathName();
+    }
+
+    void TearDown() override { rig.reset(); }
+
+    /** Writes the processor's active channel, with one value changed, as a preset. */
+    juce::File writePreset (const juce::String& relativePath, float inputGain, const juce::String& presetVersion = {})
+    {
+        const auto before = rig->processor.getParameter (inputGainIndex);
+        rig->processor.setParameter (inputGainIndex, inputGain);
+        auto document = rig->processor.createPatch (PatchKind::preset);
+        rig->processor.setParameter (inputGainIndex, before);
+        if (presetVersion.isNotEmpty())
+            document->getChildByName ("Properties")->setAttribute ("presetVersion", presetVersion);
+        auto file = root.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (PresetLibrary::writePresetFile (*document, file));
+        return file;
+    }
+
+    float presetValue (const juce::File& file, int index)
+    {
+        HalvorinBassAmpAudioProcessor reader;
+        EXPECT_NE (PresetLibrary::loadPreset (reader, file), patchNotLoaded);
+        return reader.getCurrentValue (index);
+    }
+
+    static constexpr int inputGainIndex = inputVol;
+
+    ScratchUser user;
+    std::unique_ptr<MenuRig> rig;
+    juce::File root;
+};
+
+TEST_F (PresetActions, LoadingFromTheMenuAppliesThePresetAndWarnsAboutNewerVersions)
+{
+    writePreset ("Bass/Warm.zelp", 0.25f);
+    writePreset ("Future.zelp", 0.75f, "3.0");
+    rig->presetMenu.setCurrentFile ({});
+
+    rig->presetMenu.handleMenuResult (1);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Warm.zelp");
+    EXPECT_FLOAT_EQ (rig->processor.getCurrentValue (inputGainIndex), 0.25f);
+    EXPECT_FALSE (rig->alert.isVisible());
+    EXPECT_TRUE (rig->processor.getRefreshFlags().presetNameChanged.load());
+
+    rig->presetMenu.handleMenuResult (2);
+    EXPECT_FLOAT_EQ (rig->processor.getCurrentValue (inputGainIndex), 0.75f);
+    ASSERT_TRUE (rig->alert.isVisible());
+    EXPECT_EQ (rig->alert.getMessage(),
+               "\"Future.zelp\"\nwas made using a newer version of Halvorin Bass Amp.\n"
+               "To use this preset correctly, please install the newest version from: "
+                   + makerDownloadPage());
+    rig->alert.close();
+
+    // the step buttons load as well, wrapping around
+    rig->actions.stepPreset (+1);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Warm.zelp");
+    EXPECT_FLOAT_EQ (rig->processor.getCurrentValue (inputGainIndex), 0.25f);
+    rig->actions.stepPreset (-1);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Future.zelp");
+    EXPECT_EQ (rig->presetMenu.getText(), "Future");
+}
+
+TEST_F (PresetActions, CompareWithFileMarksTheNameOnlyWhenTheSettingsDiffer)
+{
+    writePreset ("a.zelp", 0.4f);
+    rig->presetMenu.setCurrentFile ("a.zelp");
+    ASSERT_EQ (rig->presetMenu.loadFile (rig->processor, "a.zelp"), patchLoaded);
+
+    rig->presetMenu.compareWithFile (rig->processor);
+    EXPECT_EQ (rig->presetMenu.getText(), "a");
+
+    rig->processor.setParameter (inputGainIndex, 0.9f);
+    rig->presetMenu.compareWithFile (rig->processor);
+    EXPECT_EQ (rig->presetMenu.getText(), "a*");
+
+    EXPECT_EQ (rig->presetMenu.loadFile (rig->processor, "missing.zelp"), patchNotLoaded);
+    EXPECT_FLOAT_EQ (rig->processor.getCurrentValue (inputGainIndex), 0.9f);
+}
+
+TEST_F (PresetActions, SavePresetAsksBeforeOverwritingTheCurrentFile)
+{
+    const auto file = writePreset ("Bass/Mine.zelp", 0.2f);
+    rig->processor.setPresetPath ("Bass" + sep() + "Mine.zelp");
+    rig->processor.setParameter (inputGainIndex, 0.6f);
+
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetItem);
+    ASSERT_TRUE (rig->overwrite.isVisible());
+    EXPECT_FALSE (rig->saveBrowser.isVisible());
+    EXPECT_EQ (rig->overwrite.getMessage(),
+               "Are you sure you want to overwrite this preset?\n\n\"Bass" + sep() + "Mine.zelp\"");
+    EXPECT_TRUE (rig->overwrite.getCancelButton().isVisible());
+
+    // CANCEL leaves the file alone
+    rig->overwrite.getCancelButton().triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (rig->overwrite.isVisible());
+    EXPECT_FLOAT_EQ (presetValue (file, inputGainIndex), 0.2f);
+
+    // OK writes it
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetItem);
+    rig->overwrite.getOkButton().triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (rig->overwrite.isVisible());
+    EXPECT_FLOAT_EQ (presetValue (file, inputGainIndex), 0.6f);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Mine.zelp");
+    EXPECT_EQ (rig->presetMenu.getText(), "Mine");
+    EXPECT_FALSE (rig->alert.isVisible());
+}
+
+TEST_F (PresetActions, SavePresetWithoutAFileOpensTheSaveBrowserInANewLibrary)
+{
+    root.deleteRecursively();
+    rig->processor.setPresetPath ("Gone.zelp");
+
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetItem);
+    EXPECT_FALSE (rig->overwrite.isVisible());
+    ASSERT_TRUE (rig->saveBrowser.isVisible());
+    EXPECT_TRUE (root.isDirectory()); // created on demand
+    EXPECT_EQ (rig->saveBrowser.getFileBrowser().getRoot(), root);
+    EXPECT_TRUE (rig->saveBrowser.isCurrentlyModal());
+    rig->saveBrowser.getCancelButton().triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (rig->saveBrowser.isVisible());
+    EXPECT_FALSE (root.getChildFile ("Gone.zelp").exists());
+}
+
+TEST_F (PresetActions, SaveAsAppendsTheExtensionOnce)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* expectedFile;
+    };
+    const Case cases[] = {
+        { "Fat", "Fat.zelp" },
+        { "Punch.zelp", "Punch.zelp" },
+        { "Odd.zelp.txt", "Odd.zelp.txt.zelp" },
+    };
+    float gain = 0.1f;
+    for (const auto& c : cases)
+    {
+        rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+        ASSERT_TRUE (rig->saveBrowser.isVisible());
+        rig->saveBrowser.getFileBrowser().setFileName (c.typed);
+        rig->saveBrowser.timerCallback();
+        EXPECT_TRUE (rig->saveBrowser.getOkButton().isEnabled()) << c.typed;
+
+        rig->processor.setParameter (inputGainIndex, gain);
+        rig->saveBrowser.getOkButton().triggerClick();
+        pumpMessages();
+
+        const auto saved = root.getChildFile (c.expectedFile);
+        ASSERT_TRUE (saved.existsAsFile()) << c.typed;
+        EXPECT_FLOAT_EQ (presetValue (saved, inputGainIndex), gain);
+        EXPECT_FALSE (rig->saveBrowser.isVisible());
+        EXPECT_EQ (rig->processor.getPresetPath(), c.expectedFile);
+        EXPECT_EQ (rig->presetMenu.getText(), saved.getFileNameWithoutExtension());
+        EXPECT_FALSE (rig->presetMenu.isEdited());
+        gain += 0.2f;
+    }
+    EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false).size(), 3);
+}
+
+TEST_F (PresetActions, SaveAsOverAnExistingFileAsksWithThePathInsideTheLibrary)
+{
+    const auto file = writePreset ("Bass/Old.zelp", 0.3f);
+    rig->processor.setParameter (inputGainIndex, 0.8f);
+
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+    auto& browser = rig->saveBrowser;
+    browser.getFileBrowser().setRoot (root.getChildFile ("Bass"));
+    browser.getFileBrowser().setFileName ("Old");
+    browser.getOkButton().triggerClick();
+    pumpMessages();
+
+    auto& question = browser.getOverwriteComponent();
+    ASSERT_TRUE (question.isVisible());
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_TRUE (question.isCurrentlyModal());
+    EXPECT_EQ (question.getMessage(), "Are you sure you want to overwrite this preset?\n\n\"Bass" + sep() + "Old.zelp\"");
+
+    question.getCancelButton().triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (question.isVisible());
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_TRUE (browser.isCurrentlyModal()); // the browser has its modal state back
+    EXPECT_FLOAT_EQ (presetValue (file, inputGainIndex), 0.3f);
+
+    browser.getOkButton().triggerClick();
+    pumpMessages();
+    ASSERT_TRUE (question.isVisible());
+    question.getOkButton().triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (question.isVisible());
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_FLOAT_EQ (presetValue (file, inputGainIndex), 0.8f);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Old.zelp");
+}
+
+TEST_F (PresetActions, NothingIsSavedOutsideTheLibrary)
+{
+    const auto sibling = root.getSiblingFile (root.getFileName() + "2"); // shares the root's name as a prefix
+    sibling.createDirectory();
+
+    struct Case
+    {
+        juce::File folder;
+        const char* typed;
+        juce::File wouldBeWritten;
+    };
+    const Case cases[] = {
+        { root.getParentDirectory(), "Outside", root.getSiblingFile ("Outside.zelp") },
+        { sibling, "Neighbour", sibling.getChildFile ("Neighbour.zelp") },
+        { root, "../Escaped", root.getSiblingFile ("Escaped.zelp") },
+    };
+    for (const auto& c : cases)
+    {
+        rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+        auto& browser = rig->saveBrowser;
+        browser.getFileBrowser().setRoot (c.folder);
+        browser.getFileBrowser().setFileName (c.typed);
+        browser.timerCallback();
+        EXPECT_FALSE (browser.getOkButton().isEnabled()) << c.typed;
+        EXPECT_NEAR (browser.getOkButton().getAlpha(), 0.5f, 1.0f / 255.0f); // stored as 8 bits
+
+        browser.okPressed(); // even if it were clicked
+        EXPECT_FALSE (c.wouldBeWritten.exists()) << c.typed;
+        EXPECT_TRUE (browser.isVisible());
+        EXPECT_FALSE (browser.getOverwriteComponent().isVisible());
+        browser.close();
+    }
+    // the New Folder button is off outside the library and on inside it
+    rig->saveBrowser.show();
+    rig->saveBrowser.getFileBrowser().setRoot (root.getParentDirectory());
+    rig->saveBrowser.timerCallback();
+    EXPECT_FALSE (rig->saveBrowser.getNewFolderButton()->isEnabled());
+    rig->saveBrowser.getFileBrowser().setRoot (root);
+    rig->saveBrowser.timerCallback();
+    EXPECT_TRUE (rig->saveBrowser.getNewFolderButton()->isEnabled());
+    rig->saveBrowser.close();
+}
+
+/** Makes writes into the folder fail while it lives: a file-size limit, as a full
+    disk would, or a read-only folder (which a super-user ignores). */
+class FailingWrites
+{
+public:
+    enum Kind { fileSizeLimit, readOnlyFolder };
+
+    FailingWrites (Kind k, const juce::File& f) : kind (k), folder (f)
+    {
+        if (kind == fileSizeLimit)
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            getrlimit (RLIMIT_FSIZE, &previousLimit);
+            rlimit small = previousLimit;
+            small.rlim_cur = 64;
+            setrlimit (RLIMIT_FSIZE, &small);
+        }
+        else
+        {
+            folder.setReadOnly (true, false);
+        }
+    }
+
+    ~FailingWrites()
+    {
+        if (kind == fileSizeLimit)
+        {
+            setrlimit (RLIMIT_FSIZE, &previousLimit);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+        else
+        {
+            folder.setReadOnly (false, false);
+        }
+    }
+
+private:
+    Kind kind;
+    juce::File folder;
+    rlimit previousLimit {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+TEST_F (PresetActions, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    for (const auto kind : { FailingWrites::fileSizeLimit, FailingWrites::readOnlyFolder })
+    {
+        if (kind == FailingWrites::readOnlyFolder && geteuid() == 0)
+            continue; // the super-user writes into read-only folders; the size limit covers this case
+
+        for (const bool fromBrowser : { false, true })
+        {
+            SCOPED_TRACE (juce::String (kind == FailingWrites::fileSizeLimit ? "size limit" : "read-only")
+                          + (fromBrowser ? ", save browser" : ", Save Preset"));
+            const auto file = writePreset ("Keep/Old.zelp", 0.3f);
+            juce::MemoryBlock oldBytes;
+            ASSERT_TRUE (file.loadFileAsData (oldBytes));
+            rig->processor.setPresetPath ("Keep" + sep() + "Old.zelp");
+            rig->processor.setParameter (inputGainIndex, 0.9f);
+
+            TarselAlertComponent* report = &rig->alert;
+            {
+                FailingWrites failing (kind, file.getParentDirectory());
+                if (fromBrowser)
+                {
+                    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+                    rig->saveBrowser.getFileBrowser().setRoot (file.getParentDirectory());
+                    rig->saveBrowser.getFileBrowser().setFileName ("Old.zelp");
+                    rig->saveBrowser.okPressed();
+                    ASSERT_TRUE (rig->saveBrowser.getOverwriteComponent().isVisible());
+                    rig->saveBrowser.getOverwriteComponent().okPressed();
+                    report = &rig->saveBrowser.getAlert();
+                }
+                else
+                {
+                    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetItem);
+                    ASSERT_TRUE (rig->overwrite.isVisible());
+                    rig->overwrite.okPressed();
+                }
+            }
+
+            juce::MemoryBlock nowBytes;
+            ASSERT_TRUE (file.loadFileAsData (nowBytes));
+            EXPECT_TRUE (nowBytes == oldBytes);
+            EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1); // no leftovers
+            ASSERT_TRUE (report->isVisible());
+            EXPECT_EQ (report->getMessage(), TarselHalvorinOverwriteComponent::saveFailedMessage (file.getFullPathName()));
+            EXPECT_EQ (rig->saveBrowser.isVisible(), fromBrowser); // the browser stays open for another try
+            report->close();
+            rig->saveBrowser.close();
+        }
+    }
+}
+
+} // namespace
+} // namespace halvorin
+
+//==============================================================================
+// End to end: a preset picked with the pointer from the popup menu, through real X
+// input events, leaves the processor exactly as loading the file directly does.
+
+namespace halvorin
+{
+namespace
+{
+
+/** Moves the X pointer and presses its first button through the server's test
+    extension, so the events take the same road as a user's. */
+class XPointer
+{
+public:
+    XPointer() : display (XOpenDisplay (nullptr))
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        usable = display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+    }
+    ~XPointer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    bool isUsable() const noexcept { return usable; }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+        pumpMessages (60);
+    }
+    void click()
+    {
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+        pumpMessages (60);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+        pumpMessages (60);
+    }
+
+private:
+    ::Display* display;
+    bool usable = false;
+};
+
+/** The on-screen item of an open popup menu with the given text, or null. */
+juce::Component* findMenuItem (const juce::String& text)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || ! window->isShowing())
+            continue;
+        for (auto* child : window->getChildren())
+            if (auto* handler = child->getAccessibilityHandler())
+                if (handler->getTitle() == text)
+                    return child;
+    }
+    return nullptr;
+}
+
+juce::Component* waitForMenuItem (const juce::String& text, int timeoutMs = 2000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (auto* item = findMenuItem (text))
+            return item;
+        pumpMessages (20);
+    }
+    return nullptr;
+}
+
+/** Renders a deterministic bass line through the processor. */
+std::vector<float> render (HalvorinBassAmpAudioProcessor& processor)
+{
+    constexpr int blockSize = 256, blocks = 48;
+    processor.timerCallback(); // the cabinet and response work the message thread does
+    Random15::seedShared (4242u); // the preamp dither draws from one shared sequence
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int n = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i, ++n)
+        {
+            const auto t = static_cast<double> (n) / 48000.0;
+            const auto note = 0.4 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t) * std::exp (-3.0 * std::fmod (t, 0.25));
+            buffer.setSample (0, i, static_cast<float> (note));
+            buffer.setSample (1, i, static_cast<float> (note));
+        }
+        processor.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+    }
+    return out;
+}
+
+TEST_F (PresetActions, APresetPickedWithThePointerMatchesLoadingItsFile)
+{
+    if (! testing::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    XPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the X server has no test extension";
+
+    // two presets far apart, so a wrong pick shows
+    for (int index = 0; index < numParameters; ++index)
+        rig->processor.setParameter (index, rig->processor.getParameterDefaultValue (index));
+    rig->processor.setParameter (ampGain, 0.9f);
+    rig->processor.setParameter (inputVol, 0.7f);
+    const auto chosen = writePreset ("Bass/Growl.zelp", 0.7f);
+    for (int index = 0; index < numParameters; ++index)
+        rig->processor.setParameter (index, rig->processor.getParameterDefaultValue (index));
+    writePreset ("Bass/Soft.zelp", 0.2f);
+    writePreset ("Clean.zelp", 0.5f);
+    rig->presetMenu.setCurrentFile ("Clean.zelp");
+
+    rig->processor.prepareToPlay (48000.0, 256);
+    rig->setWantsKeyboardFocus (true);
+    rig->setTopLeftPosition (0, 0);
+    rig->addToDesktop (0);
+    rig->setVisible (true);
+    rig->toFront (true);
+    rig->grabKeyboardFocus();
+    pumpMessages (200);
+
+    pointer.moveTo (rig->presetMenu.getScreenBounds().getCentre());
+    pointer.click();
+    auto* bass = waitForMenuItem ("Bass");
+    ASSERT_NE (bass, nullptr) << "the preset menu did not open";
+    pointer.moveTo (bass->getScreenBounds().getCentre());
+    pumpMessages (300); // the sub-menu opens after a short hover
+    auto* growl = waitForMenuItem ("Growl.zelp");
+    ASSERT_NE (growl, nullptr) << "the Bass sub-menu did not open";
+    pointer.moveTo (growl->getScreenBounds().getCentre().translated (-4, 0));
+    pointer.moveTo (growl->getScreenBounds().getCentre());
+    pumpMessages (300);
+    pointer.click();
+    for (int waited = 0; waited < 2000 && rig->presetNotifications == 0; waited += 20)
+        pumpMessages (20);
+
+    ASSERT_EQ (rig->presetNotifications, 1);
+    EXPECT_EQ (rig->processor.getPresetPath(), "Bass" + sep() + "Growl.zelp");
+    EXPECT_EQ (rig->presetMenu.getText(), "Growl");
+    rig->removeFromDesktop();
+
+    // the same file loaded directly
+    HalvorinBassAmpAudioProcessor direct;
+    direct.prepareToPlay (48000.0, 256);
+    direct.setPresetPath ("Bass" + sep() + "Growl.zelp");
+    ASSERT_EQ (PresetLibrary::loadPreset (direct, chosen), patchLoaded);
+
+    for (int index = 0; index < numParameters; ++index)
+        EXPECT_EQ (rig->processor.getCurrentValue (index), direct.getCurrentValue (index)) << index;
+    EXPECT_FLOAT_EQ (direct.getCurrentValue (ampGain), 0.9f); // the preset's own value, not a default
+    EXPECT_EQ (rig->processor.getProgramName (rig->processor.getCurrentProgram()),
+               direct.getProgramName (direct.getCurrentProgram()));
+
+    const auto viaMenu = render (rig->processor);
+    const auto viaFile = render (direct);
+    ASSERT_EQ (viaMenu.size(), viaFile.size());
+    double peak = 0.0;
+    for (size_t i = 0; i < viaMenu.size(); ++i)
+    {
+        ASSERT_EQ (viaMenu[i], viaFile[i]) << i;
+        peak = std::max (peak, std::abs (static_cast<double> (viaMenu[i])));
+    }
+    EXPECT_GT (peak, 1.0e-3); // the comparison is of sound, not of silence
+}
+
+} // namespace
+} // namespace halvorin
