@@ -94,13 +94,12 @@ struct ScreenPixels
     int distinctColours() const { return static_cast<int> (std::set<unsigned long> (pixels.begin(), pixels.end()).size()); }
 };
 
-/** Value changes and gestures the host hears from one parameter. */
+/** The value changes the host hears from one parameter. */
 struct HostSideListener final : juce::AudioProcessorParameter::Listener
 {
     std::vector<float> values;
-    int gestureStarts = 0;
     void parameterValueChanged (int, float newValue) override { values.push_back (newValue); }
-    void parameterGestureChanged (int, bool starting) override { gestureStarts += starting ? 1 : 0; }
+    void parameterGestureChanged (int, bool) override {}
 };
 
 class VST3HostEditor : public ::testing::Test
@@ -238,6 +237,7 @@ TEST_F (VST3HostEditor, ADragOnTheGainKnobReachesTheHost)
 
     const float afterUp = gain->getValue();
     std::printf ("ampGain %.4f after a 100-pixel drag up, %zu changes heard by the host\n", static_cast<double> (afterUp), heard.values.size());
+    pump (600); // two presses this close in time would be a double click, which resets the knob
     drag (centre, centre.translated (0, 60), 6);
     EXPECT_TRUE (pumpUntil ([gain, afterUp] { return gain->getValue() < afterUp - 0.05f; }))
         << "ampGain is " << gain->getValue() << " after dragging down from " << afterUp;
