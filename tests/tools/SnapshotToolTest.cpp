@@ -1,10 +1,14 @@
 // halvorin-snapshot as a user runs it: the picture it writes at each scale, the
 // command-line settings it shows, and the clear refusals of a bad command line.
 
-#include "editor/PictureSet.h"
+#include "editor/EditorPictures.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -60,6 +64,37 @@ int distinctColours (const juce::Image& picture)
     return static_cast<int> (colours.size());
 }
 
+/** The gain knob as the picture pack says it must look at 100 %: its film strip's
+    frame for the value, over the background picture. */
+juce::Image expectedGainKnob (juce::Rectangle<int> knob, float value)
+{
+    using namespace halvorin::pictures;
+    const auto background = loadPicture (Picture::background);
+    const auto strip = loadPicture (Picture::ampGainKnob);
+    const auto& format = pictureTable[static_cast<size_t> (Picture::ampGainKnob)];
+    const int frame = static_cast<int> (std::ceil ((format.frames - 1) * static_cast<double> (value)));
+    juce::Image expected (juce::Image::RGB, knob.getWidth(), knob.getHeight(), true);
+    juce::Graphics g (expected);
+    g.drawImageAt (background.getClippedImage (knob), 0, 0);
+    g.drawImage (strip, 0, 0, knob.getWidth(), knob.getHeight(), 0, frame * format.frameHeight(), format.width, format.frameHeight());
+    return expected;
+}
+
+/** The largest difference of one colour channel between a region of a picture and an expected image. */
+int largestDifference (const juce::Image& picture, juce::Rectangle<int> region, const juce::Image& expected)
+{
+    int largest = 0;
+    for (int y = 0; y < region.getHeight(); ++y)
+        for (int x = 0; x < region.getWidth(); ++x)
+        {
+            const auto a = picture.getPixelAt (region.getX() + x, region.getY() + y);
+            const auto b = expected.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                  std::abs (a.getBlue() - b.getBlue()) });
+        }
+    return largest;
+}
+
 bool regionsDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
 {
     for (int y = region.getY(); y < region.getBottom(); ++y)
@@ -87,7 +122,7 @@ TEST_F (SnapshotTool, DrawsTheWholeWindowAtEachScaleAndNotBlank)
     }
 }
 
-TEST_F (SnapshotTool, ShowsAKnobSetOnTheCommandLine)
+TEST_F (SnapshotTool, ShowsAKnobSetOnTheCommandLineInTheFrameItsPictureHasForTheValue)
 {
     const juce::Rectangle<int> knob { 120, 113, 34, 34 };
     const auto low = snapshot ("low.png", { "--set", "ampGain=0" });
@@ -96,6 +131,8 @@ TEST_F (SnapshotTool, ShowsAKnobSetOnTheCommandLine)
                                                   "--set", "ampGain=0" });
     ASSERT_TRUE (low.isValid() && high.isValid() && preset.isValid());
     EXPECT_TRUE (regionsDiffer (low, high, knob));
+    EXPECT_EQ (largestDifference (low, knob, expectedGainKnob (knob, 0.0f)), 0);
+    EXPECT_EQ (largestDifference (high, knob, expectedGainKnob (knob, 1.0f)), 0);
     // --set comes after the preset: the knob is where the setting put it
     EXPECT_FALSE (regionsDiffer (low, preset, knob));
 }
