@@ -19,7 +19,7 @@
 
 namespace
 {
-// the design's window and its gain knob, in window pixels at 100 %
+// the window's size and its gain knob's place, in window pixels at 100 %
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 600;
 const juce::Rectangle<int> ampGainKnob { 120, 113, 34, 34 };
