@@ -3,6 +3,7 @@
 // application goes away cleanly when the session ends it.
 
 #include "editor/EditorPictures.h"
+#include "plugin/Parameters.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <set>
@@ -220,7 +222,8 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
 
         const auto shot = grab (display, window);
         ASSERT_GT (shot.width, 0);
-        const auto background = halvorin::pictures::loadPicture (halvorin::pictures::Picture::background);
+        using namespace halvorin::pictures;
+        const auto background = loadPicture (Picture::background);
         ASSERT_TRUE (background.isValid());
         ASSERT_GE (shot.width, background.getWidth());
         ASSERT_GE (shot.height, background.getHeight());
@@ -236,6 +239,26 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
         EXPECT_EQ (shot.width - background.getWidth() - frame, frame);
         EXPECT_EQ (shot.height - background.getHeight() - placement.offset.y, frame);
         EXPECT_GE (placement.matchingFraction, 0.5) << "best at " << placement.offset.toString();
+        // a control drawn in its place too: the gain knob at its default value is its
+        // film strip's frame for that value over the background
+        const juce::Rectangle<int> gainKnob { 120, 113, 34, 34 };
+        const auto& knobFormat = pictureTable[static_cast<size_t> (Picture::ampGainKnob)];
+        const float gainDefault = halvorin::parameterTable()[halvorin::ampGain].defaultValue;
+        const int knobFrame = static_cast<int> (std::ceil ((knobFormat.frames - 1) * static_cast<double> (gainDefault)));
+        juce::Image expectedKnob (juce::Image::RGB, gainKnob.getWidth(), gainKnob.getHeight(), true);
+        {
+            juce::Graphics g (expectedKnob);
+            g.drawImageAt (background.getClippedImage (gainKnob), 0, 0);
+            g.drawImage (loadPicture (Picture::ampGainKnob), 0, 0, gainKnob.getWidth(), gainKnob.getHeight(), 0,
+                         knobFrame * knobFormat.frameHeight(), knobFormat.width, knobFormat.frameHeight());
+        }
+        int knobPixelsOff = 0;
+        for (int y = 0; y < gainKnob.getHeight(); ++y)
+            for (int x = 0; x < gainKnob.getWidth(); ++x)
+                knobPixelsOff += closeTo (shot.at (placement.offset.x + gainKnob.getX() + x, placement.offset.y + gainKnob.getY() + y),
+                                          expectedKnob.getPixelAt (x, y)) ? 0 : 1;
+        EXPECT_EQ (knobPixelsOff, 0) << "of the gain knob's " << gainKnob.getWidth() * gainKnob.getHeight() << " pixels";
+
         saveForInspection (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("standalone-window.png"));
         std::printf ("window %d x %d, %zu colours, background at %s, %.0f %% of its sample points in place\n", shot.width,
                      shot.height, colours.size(), placement.offset.toString().toRawUTF8(), placement.matchingFraction * 100.0);
