@@ -4,6 +4,7 @@
 
 #include "editor/EditorPictures.h"
 #include "plugin/Parameters.h"
+#include "tests/host/ExpectedEditorPixels.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
@@ -12,7 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <set>
@@ -242,16 +242,8 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
         // a control drawn in its place too: the gain knob at its default value is its
         // film strip's frame for that value over the background
         const juce::Rectangle<int> gainKnob { 120, 113, 34, 34 };
-        const auto& knobFormat = pictureTable[static_cast<size_t> (Picture::ampGainKnob)];
         const float gainDefault = halvorin::parameterTable()[halvorin::ampGain].defaultValue;
-        const int knobFrame = static_cast<int> (std::ceil ((knobFormat.frames - 1) * static_cast<double> (gainDefault)));
-        juce::Image expectedKnob (juce::Image::RGB, gainKnob.getWidth(), gainKnob.getHeight(), true);
-        {
-            juce::Graphics g (expectedKnob);
-            g.drawImageAt (background.getClippedImage (gainKnob), 0, 0);
-            g.drawImage (loadPicture (Picture::ampGainKnob), 0, 0, gainKnob.getWidth(), gainKnob.getHeight(), 0,
-                         knobFrame * knobFormat.frameHeight(), knobFormat.width, knobFormat.frameHeight());
-        }
+        const auto expectedKnob = halvorin::test::expectedControlOverBackground (Picture::ampGainKnob, gainKnob, gainDefault);
         int knobPixelsOff = 0;
         for (int y = 0; y < gainKnob.getHeight(); ++y)
             for (int x = 0; x < gainKnob.getWidth(); ++x)

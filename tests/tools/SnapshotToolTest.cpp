@@ -2,12 +2,12 @@
 // command-line settings it shows, and the clear refusals of a bad command line.
 
 #include "editor/EditorPictures.h"
+#include "tests/host/ExpectedEditorPixels.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -64,22 +64,6 @@ int distinctColours (const juce::Image& picture)
     return static_cast<int> (colours.size());
 }
 
-/** The gain knob as the picture pack says it must look at 100 %: its film strip's
-    frame for the value, over the background picture. */
-juce::Image expectedGainKnob (juce::Rectangle<int> knob, float value)
-{
-    using namespace halvorin::pictures;
-    const auto background = loadPicture (Picture::background);
-    const auto strip = loadPicture (Picture::ampGainKnob);
-    const auto& format = pictureTable[static_cast<size_t> (Picture::ampGainKnob)];
-    const int frame = static_cast<int> (std::ceil ((format.frames - 1) * static_cast<double> (value)));
-    juce::Image expected (juce::Image::RGB, knob.getWidth(), knob.getHeight(), true);
-    juce::Graphics g (expected);
-    g.drawImageAt (background.getClippedImage (knob), 0, 0);
-    g.drawImage (strip, 0, 0, knob.getWidth(), knob.getHeight(), 0, frame * format.frameHeight(), format.width, format.frameHeight());
-    return expected;
-}
-
 /** The largest difference of one colour channel between a region of a picture and an expected image. */
 int largestDifference (const juce::Image& picture, juce::Rectangle<int> region, const juce::Image& expected)
 {
@@ -131,8 +115,8 @@ TEST_F (SnapshotTool, ShowsAKnobSetOnTheCommandLineInTheFrameItsPictureHasForThe
                                                   "--set", "ampGain=0" });
     ASSERT_TRUE (low.isValid() && high.isValid() && preset.isValid());
     EXPECT_TRUE (regionsDiffer (low, high, knob));
-    EXPECT_EQ (largestDifference (low, knob, expectedGainKnob (knob, 0.0f)), 0);
-    EXPECT_EQ (largestDifference (high, knob, expectedGainKnob (knob, 1.0f)), 0);
+    EXPECT_EQ (largestDifference (low, knob, halvorin::test::expectedControlOverBackground (halvorin::pictures::Picture::ampGainKnob, knob, 0.0f)), 0);
+    EXPECT_EQ (largestDifference (high, knob, halvorin::test::expectedControlOverBackground (halvorin::pictures::Picture::ampGainKnob, knob, 1.0f)), 0);
     // --set comes after the preset: the knob is where the setting put it
     EXPECT_FALSE (regionsDiffer (low, preset, knob));
 }
