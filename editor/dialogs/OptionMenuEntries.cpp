@@ -3,8 +3,40 @@
 #include "plugin/MakerAddresses.h"
 #include "plugin/PresetLibrary.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
+ #include <spawn.h>
+ #include <sys/wait.h>
+extern char** environ;
+#endif
+
 namespace halvorin
 {
+
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+    /** Hands a document to the desktop's opener. The path travels as an argument, never
+        as shell text, and a document is never run as a program (as a generic opener
+        does with any file that has its executable bit, common on shared drives). The
+        short-lived shell starts the opener in the background and ends at once, so no
+        child of the host is left behind. */
+    bool openDocumentWithDesktop (const juce::String& path)
+    {
+        const char* arguments[] = { "/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", path.toRawUTF8(), nullptr };
+        pid_t shell = 0;
+        if (posix_spawn (&shell, "/bin/sh", nullptr, nullptr, const_cast<char* const*> (arguments), environ) != 0)
+            return false;
+        int status = 0;
+        while (waitpid (shell, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+#else
+    bool openDocumentWithDesktop (const juce::String& path) { return juce::File (path).startAsProcess(); }
+#endif
+}
 
 SystemOpener defaultSystemOpener()
 {
@@ -13,7 +45,7 @@ SystemOpener defaultSystemOpener()
             return juce::URL (fileOrUrl).launchInDefaultBrowser();
         if (! juce::File::isAbsolutePath (fileOrUrl))
             return false;
-        return juce::File (fileOrUrl).startAsProcess();
+        return openDocumentWithDesktop (fileOrUrl);
     };
 }
 

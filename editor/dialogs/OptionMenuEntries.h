@@ -10,8 +10,9 @@ namespace halvorin
 /** Opens a file or URL with the platform's default application; injectable for tests. */
 using SystemOpener = std::function<bool (const juce::String& fileOrUrl)>;
 
-/** Files through the file's default application, http(s) addresses through the
-    default web browser. */
+/** http(s) addresses through the default web browser; an absolute file path through
+    the desktop's opener (xdg-open), which picks the file type's default application.
+    Anything else is refused (false). */
 SystemOpener defaultSystemOpener();
 
 /** Documents/Tarsel/User Manuals/HalvorinBassAmp Manual.pdf (platform separators). */

@@ -752,5 +752,37 @@ TEST (OptionMenuEntries, TheDefaultOpenerRefusesWhatIsNeitherAnAddressNorAFullPa
     EXPECT_FALSE (open ({}));
 }
 
+TEST (OptionMenuEntries, TheDefaultOpenerHandsTheDocumentToTheDesktopAsOneArgumentNeverAsCode)
+{
+    TemporaryHome home;
+    // a stand-in for the desktop's opener, first on the search path: it records its arguments
+    const auto bin = home.folder().getChildFile ("bin");
+    const auto record = home.folder().getChildFile ("opened.txt");
+    const auto marker = home.folder().getChildFile ("injected");
+    bin.createDirectory();
+    bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + ".part\"\n"
+                                                   "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                                   false, false, "\n"); // a script: no carriage returns
+    chmod (bin.getChildFile ("xdg-open").getFullPathName().toRawUTF8(), 0755);
+
+    // a manual with spaces, quotes and shell syntax in its path, executable as on a shared drive
+    const auto manual = home.documents().getChildFile ("It's \"$(touch " + marker.getFullPathName() + ")\"/HalvorinBassAmp Manual.pdf");
+    manual.getParentDirectory().createDirectory();
+    ASSERT_TRUE (manual.replaceWithText ("#!/bin/sh\ntouch " + marker.getFullPathName() + "\n", false, false, "\n"));
+    chmod (manual.getFullPathName().toRawUTF8(), 0755);
+
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    const bool started = defaultSystemOpener() (manual.getFullPathName());
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (started);
+
+    for (int wait = 0; wait < 100 && ! record.existsAsFile(); ++wait)
+        juce::Thread::sleep (20);
+    ASSERT_TRUE (record.existsAsFile()) << "the opener was never started";
+    EXPECT_EQ (record.loadFileAsString(), "1|" + manual.getFullPathName() + "\n");
+    EXPECT_FALSE (marker.exists()) << "nothing in the path, nor the document itself, ran as a command";
+}
+
 } // namespace
 } // namespace halvorin

@@ -316,6 +316,20 @@ TEST (EditorWindowInput, DragsClicksAndTheCornerWorkThroughTheScaledWindow)
     editor.removeFromDesktop();
 }
 
+TEST (EditorWindowInput, OpeningSendsTheInputAndMixLevelsBackOnce)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    EditorRig rig;
+    HostRecorder host;
+    rig.processor.addListener (&host);
+    rig.open();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    rig.processor.removeListener (&host);
+    EXPECT_EQ (host.indices, (std::set<int> { inputVol, dryWet }));
+    EXPECT_EQ (host.calls, 2);
+}
+
 TEST (EditorRefresh, UserChangesReachTheProcessor)
 {
     EditorRig rig;
