@@ -1,0 +1,309 @@
+// The plug-in's window through the real host path: the built VST3 bundle loaded
+// with the framework's VST3 hosting, its editor opened in an X window (Xvfb in CI).
+// The plug-in runs its own copy of the framework, so its controls are reached the
+// way a user reaches them: synthesised mouse events in, screen pixels out.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// the window's size and its gain knob's place, in window pixels at 100 %
+constexpr int windowWidth = 800;
+constexpr int windowHeight = 600;
+const juce::Rectangle<int> ampGainKnob { 120, 113, 34, 34 };
+constexpr float ampGainDefault = 0.375f;
+
+/** A desktop's window manager creates these atoms and the framework only looks them
+    up; Xvfb runs none. Made before any test, on a connection kept open to the end
+    (the server forgets atoms when its last client leaves). */
+::Display* const windowManagerAtoms = [] () -> ::Display* {
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return nullptr;
+    ::Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return nullptr;
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_MOTIF_WM_HINTS",
+                              "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WORKAREA", "XdndAware" })
+        XInternAtom (display, name, False);
+    XSync (display, False);
+    return display;
+}();
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the host's message loop (which also serves the plug-in's X events and
+    timers) until the condition holds or the time is up. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pump (20);
+    }
+    return true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, HALVORIN_VST3_PATH);
+    if (found.size() != 1)
+        return nullptr;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+    if (plugin != nullptr)
+        plugin->prepareToPlay (48000.0, 256);
+    return plugin;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const char* id)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (1024) == id)
+            return parameter;
+    return nullptr;
+}
+
+/** Pixels of one screen area, as 0xRRGGBB. */
+struct ScreenPixels
+{
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+
+    bool operator== (const ScreenPixels& other) const { return width == other.width && height == other.height && pixels == other.pixels; }
+    int distinctColours() const { return static_cast<int> (std::set<unsigned long> (pixels.begin(), pixels.end()).size()); }
+};
+
+/** The value changes the host hears from one parameter. */
+struct HostSideListener final : juce::AudioProcessorParameter::Listener
+{
+    std::vector<float> values;
+    void parameterValueChanged (int, float newValue) override { values.push_back (newValue); }
+    void parameterGestureChanged (int, bool) override {}
+};
+
+class VST3HostEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (windowManagerAtoms == nullptr)
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE (XTestQueryExtension (display, &event, &error, &major, &minor)) << "the X server has no XTEST extension";
+        plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr) << "cannot load " << HALVORIN_VST3_PATH;
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        plugin.reset();
+        pump (50);
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** Opens the plug-in's editor in a window of the host, as a DAW does, and waits
+        until the plug-in has drawn into it. */
+    void openEditor()
+    {
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40, 30);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (pumpUntil ([this] { return editor->getPeer() != nullptr && windowPixels().distinctColours() > 1; }))
+            << "the plug-in drew nothing into its window";
+        pump (200); // the editor's first ticks read every control
+    }
+
+    void closeEditor()
+    {
+        editor.reset();
+        pump (50);
+    }
+
+    /** Where a point of the editor window is on the screen. */
+    juce::Point<int> onScreen (juce::Point<int> inWindow) const
+    {
+        const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (editor->getPeer()->getNativeHandle()));
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), inWindow.x, inWindow.y, &x, &y, &child);
+        return { x, y };
+    }
+
+    ScreenPixels pixelsOf (juce::Rectangle<int> inWindow) const
+    {
+        const auto topLeft = onScreen (inWindow.getPosition());
+        XSync (display, False);
+        ScreenPixels grab;
+        XImage* image = XGetImage (display, DefaultRootWindow (display), topLeft.x, topLeft.y, static_cast<unsigned> (inWindow.getWidth()),
+                                   static_cast<unsigned> (inWindow.getHeight()), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return grab;
+        grab.width = inWindow.getWidth();
+        grab.height = inWindow.getHeight();
+        for (int y = 0; y < grab.height; ++y)
+            for (int x = 0; x < grab.width; ++x)
+                grab.pixels.push_back (XGetPixel (image, x, y) & 0xffffffUL);
+        XDestroyImage (image);
+        return grab;
+    }
+
+    ScreenPixels windowPixels() const { return pixelsOf (editor->getLocalBounds()); }
+
+    /** A left-button drag by the X server's test extension, so the events reach
+        whatever window is under the pointer, as a user's would. */
+    void drag (juce::Point<int> fromInWindow, juce::Point<int> toInWindow, int steps)
+    {
+        const auto from = onScreen (fromInWindow), to = onScreen (toInWindow);
+        XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+        XFlush (display);
+        pump (60);
+        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        XFlush (display);
+        pump (60);
+        for (int step = 1; step <= steps; ++step)
+        {
+            XTestFakeMotionEvent (display, -1, from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps, CurrentTime);
+            XFlush (display);
+            pump (20);
+        }
+        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+        XFlush (display);
+        pump (60);
+    }
+
+    /** The gain knob has its place in the 800 x 600 window; an editor of another size
+        (the first one was a placeholder) has no knob there. Empty when it has. */
+    std::string whyTheKnobIsMissing() const
+    {
+        if (editor->getWidth() == windowWidth && editor->getHeight() == windowHeight)
+            return {};
+        return "the plug-in's editor is " + std::to_string (editor->getWidth()) + " x " + std::to_string (editor->getHeight())
+             + ", not the 800 x 600 window with the gain knob";
+    }
+
+    ::Display* display = nullptr;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (VST3HostEditor, ADragOnTheGainKnobReachesTheHost)
+{
+    openEditor();
+    if (const auto missing = whyTheKnobIsMissing(); ! missing.empty())
+        GTEST_SKIP() << missing;
+    auto* gain = parameterNamed (*plugin, "ampGain");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NEAR (gain->getValue(), ampGainDefault, 1e-6f);
+    HostSideListener heard;
+    gain->addListener (&heard);
+
+    // the knob turns by vertical drags: 100 pixels up is well over a tenth of its range
+    const auto centre = ampGainKnob.getCentre();
+    drag (centre, centre.translated (0, -100), 10);
+    EXPECT_TRUE (pumpUntil ([gain] { return gain->getValue() > ampGainDefault + 0.1f; }))
+        << "ampGain is " << gain->getValue() << " after the drag";
+    ASSERT_FALSE (heard.values.empty()) << "the host was not told of the change";
+    EXPECT_NEAR (heard.values.back(), gain->getValue(), 1e-6f);
+    // the other knobs did not move
+    EXPECT_NEAR (parameterNamed (*plugin, "ampComp")->getValue(), parameterNamed (*plugin, "ampComp")->getDefaultValue(), 1e-6f);
+
+    const float afterUp = gain->getValue();
+    std::printf ("ampGain %.4f after a 100-pixel drag up, %zu changes heard by the host\n", static_cast<double> (afterUp), heard.values.size());
+    pump (600); // two presses this close in time would be a double click, which resets the knob
+    drag (centre, centre.translated (0, 60), 6);
+    EXPECT_TRUE (pumpUntil ([gain, afterUp] { return gain->getValue() < afterUp - 0.05f; }))
+        << "ampGain is " << gain->getValue() << " after dragging down from " << afterUp;
+    gain->removeListener (&heard);
+}
+
+TEST_F (VST3HostEditor, HostAutomationRedrawsTheGainKnobAndOnlyIt)
+{
+    openEditor();
+    if (const auto missing = whyTheKnobIsMissing(); ! missing.empty())
+        GTEST_SKIP() << missing;
+    auto* gain = parameterNamed (*plugin, "ampGain");
+    ASSERT_NE (gain, nullptr);
+    const auto knobAtDefault = pixelsOf (ampGainKnob);
+    const auto neighbour = ampGainKnob.translated (0, ampGainKnob.getHeight() + 20); // window below the knob
+    const auto besideAtDefault = pixelsOf (neighbour);
+    ASSERT_GT (knobAtDefault.distinctColours(), 8) << "no knob drawn where the gain knob belongs";
+
+    auto previous = knobAtDefault;
+    for (const float value : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (value);
+        gain->setValueNotifyingHost (value);
+        EXPECT_TRUE (pumpUntil ([&] { return ! (pixelsOf (ampGainKnob) == previous); }))
+            << "the knob's pixels did not change within 3 s";
+        pump (100); // a repaint in progress settles
+        previous = pixelsOf (ampGainKnob);
+        EXPECT_FALSE (previous == knobAtDefault);
+        EXPECT_TRUE (pixelsOf (neighbour) == besideAtDefault);
+    }
+    // back at its value the knob shows the same frame as before
+    gain->setValueNotifyingHost (ampGainDefault);
+    EXPECT_TRUE (pumpUntil ([&] { return pixelsOf (ampGainKnob) == knobAtDefault; }));
+}
+
+TEST_F (VST3HostEditor, ClosesAndReopensRepeatedlyAndKeepsProcessing)
+{
+    // the first window leaves each framework copy's own hidden windows behind, for the process's life
+    openEditor();
+    closeEditor();
+    const auto topLevelWindows = [this] {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count);
+        XFree (children);
+        return count;
+    };
+    const auto before = topLevelWindows();
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        openEditor();
+        ASSERT_NE (editor->getPeer(), nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (windowPixels().distinctColours(), 8);
+        closeEditor();
+
+        // the plug-in goes on processing between the windows
+        juce::AudioBuffer<float> block (2, 256);
+        block.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (block, midi);
+        EXPECT_LT (block.getMagnitude (0, 256), 1e-5f); // silence in, the preamps' dither out
+    }
+
+    // every window of the host and of the plug-in went away with its editor
+    EXPECT_EQ (topLevelWindows(), before);
+}

@@ -1,0 +1,80 @@
+#include "SnapshotOptions.h"
+
+#include "RenderOptions.h"
+
+#include <cstdlib>
+
+namespace halvorin::snapshot
+{
+
+
+const char* snapshotUsage()
+{
+    return "usage: halvorin-snapshot [-o OUT.png] [--scale 1|1.25|1.5|2] [--set ID=VALUE]... [--preset FILE.zelp] [--help]";
+}
+
+std::string snapshotHelp()
+{
+    return std::string (snapshotUsage()) + "\n\n"
+        "Draws the plug-in's window offscreen into a PNG picture, with the processor set up as the\n"
+        "renderer sets it up: no host and no display needed.\n\n"
+        "  -o OUT.png         output, default halvorin-snapshot.png\n"
+        "  --scale S          window size: 1 (800 x 600), 1.25, 1.5 or 2 (1600 x 1200); default 1\n"
+        "  --preset FILE      a preset file (.zelp) applied before any --set\n"
+        "  --set ID=VALUE     a parameter's normalised value, 0 to 1; repeatable, applied in order\n"
+        "                     (halvorin-render --help lists the IDs)\n"
+        "  -h, --help         this text\n\n"
+        "exit codes: 0 success, 1 unreadable preset or a failed drawing or write, 2 bad command line\n";
+}
+
+std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>& args, SnapshotOptions& options)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg == "-h" || arg == "--help")
+        {
+            options.showHelp = true;
+            continue;
+        }
+        if (arg != "-o" && arg != "--scale" && arg != "--set" && arg != "--preset")
+            return "unknown option '" + arg + "'";
+        if (i + 1 >= args.size())
+            return "option " + arg + " needs a value";
+
+        const auto& value = args[++i];
+        if (arg == "-o")
+        {
+            if (value.empty())
+                return std::string ("-o wants a file name");
+            options.outputPath = value;
+        }
+        else if (arg == "--preset")
+            options.presetPath = value;
+        else if (arg == "--scale")
+        {
+            char* end = nullptr;
+            const double scale = std::strtod (value.c_str(), &end);
+            bool known = false;
+            for (const double allowed : snapshotScales)
+                known = known || (scale == allowed && ! value.empty() && end == value.c_str() + value.size());
+            if (! known)
+                return "--scale wants 1, 1.25, 1.5 or 2, not '" + value + "'";
+            options.scale = scale;
+        }
+        else // --set: the renderer's reading of ID=VALUE, then the range the window can show
+        {
+            render::RenderOptions parsed;
+            if (auto error = render::parseRenderOptions ({ arg, value }, parsed))
+                return error;
+            const auto [index, number] = parsed.settings.front();
+            if (! (number >= 0.0f && number <= 1.0f))
+                return "parameter " + value.substr (0, value.find ('=')) + " wants a number from 0 to 1, not '"
+                       + value.substr (value.find ('=') + 1) + "'";
+            options.settings.emplace_back (index, number);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace halvorin::snapshot

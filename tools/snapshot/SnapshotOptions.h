@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace halvorin::snapshot
+{
+
+/** The snapshot tool's exit codes, the renderer's meanings. */
+enum SnapshotExitCode : int
+{
+    exitSuccess = 0,
+    exitFailure = 1,        // unreadable preset, no editor, an unwritable picture
+    exitBadCommandLine = 2,
+};
+
+struct SnapshotOptions
+{
+    std::string outputPath = "halvorin-snapshot.png";
+    double scale = 1.0;                           // one of snapshotScales
+    std::vector<std::pair<int, float>> settings;  // parameter index and value, in command-line order
+    std::string presetPath;
+    bool showHelp = false;
+};
+
+/** The window sizes the editor is drawn at, as factors of its 800 x 600 pixels. */
+constexpr double snapshotScales[] = { 1.0, 1.25, 1.5, 2.0 };
+
+/** Parses the command line. On failure returns the one-line message to print. */
+std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>& args, SnapshotOptions& options);
+
+const char* snapshotUsage();
+
+/** The --help text. */
+std::string snapshotHelp();
+
+} // namespace halvorin::snapshot
