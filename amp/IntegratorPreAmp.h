@@ -165,7 +165,7 @@ private:
     {
         const double t = Math::tanh (Derived::inputDrive * v);
         channel.state = (t - channel.feedback) * integratorRate + channel.state;
-        channel.feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * channel.state) + 1.0);
+        channel.feedback = Math::tanh (feedbackScale * channel.state);
         return integratorOutputScale * channel.state;
     }
 
@@ -175,7 +175,7 @@ private:
     {
         const Pair t = Math::tanh (Derived::inputDrive * v);
         state = (t - feedback) * integratorRate + state;
-        feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * state) + 1.0);
+        feedback = Math::tanh (feedbackScale * state);
         return integratorOutputScale * state;
     }
 
