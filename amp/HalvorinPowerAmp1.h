@@ -32,8 +32,8 @@ public:
     }
 
 private:
-    const double curveOffset = PowerAmpCircuit::curveOffset<InlineMath> (kneeConstant);
-    const double libraryCurveOffset = PowerAmpCircuit::curveOffset<LibraryMath> (kneeConstant);
+    const double curveOffset = PowerAmpCircuit::kneeOffset<InlineMath> (kneeConstant);
+    const double libraryCurveOffset = PowerAmpCircuit::kneeOffset<LibraryMath> (kneeConstant);
 };
 
 } // namespace halvorin
