@@ -26,7 +26,7 @@ public:
 
     /** The curve on both channels' loop inputs at once. */
     template <typename Math = InlineMath>
-    InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
+    [[gnu::always_inline]] InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
     {
         return PowerAmpCircuit::outputCurve<Math> (c, kneeConstant, std::is_same_v<Math, LibraryMath> ? libraryCurveOffset : curveOffset);
     }

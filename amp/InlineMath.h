@@ -86,7 +86,7 @@ struct InlineMath
         constexpr std::uint64_t shifterBits = 0x4338000000000000ull; // the bits of roundingShifter
         constexpr std::uint64_t octaveBias = 8192;                  // keeps n / 128 positive for a logical shift
 
-        x = Pair { clamp (x[0]), clamp (x[1]) };
+        x = clamp (x);
 
         const Pair shifted = x * tableStepsPerNeper + roundingShifter;
         const Pair n = shifted - roundingShifter;
@@ -176,6 +176,15 @@ private:
         constexpr double highest = 709.0;
         x = x < lowest ? lowest : x;
         return x > highest ? highest : x;
+    }
+
+    /** The same clamp on both lanes, without a branch. */
+    [[gnu::always_inline]] static Pair clamp (Pair x) noexcept
+    {
+        constexpr double lowest = -708.0;
+        constexpr double highest = 709.0;
+        x = x < lowest ? Pair { lowest, lowest } : x;
+        return x > highest ? Pair { highest, highest } : x;
     }
 
     /** ln 2 / 128 = splitHigh + splitLow to about 2^-90. splitHigh has its 21 low

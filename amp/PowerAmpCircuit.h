@@ -89,7 +89,7 @@ public:
 
     /** kneeRatio on both lanes, each lane bit for bit the scalar result. */
     template <typename Math = InlineMath>
-    static Pair kneeRatio (Pair d) noexcept
+    [[gnu::always_inline]] static Pair kneeRatio (Pair d) noexcept
     {
         if constexpr (std::is_same_v<Math, LibraryMath>)
             return Pair { kneeRatio<LibraryMath> (d[0]), kneeRatio<LibraryMath> (d[1]) };
@@ -107,7 +107,7 @@ public:
 
     /** h(u) for the knee constant k and B = kneeOffset(k). */
     template <typename Math = InlineMath, typename Value>
-    static Value outputCurve (Value u, double k, double B) noexcept
+    [[gnu::always_inline]] static Value outputCurve (Value u, double k, double B) noexcept
     {
         return 1.0 - Math::exp (-(kneeRatio<Math> (u - k) + B));
     }
