@@ -5,6 +5,7 @@
 #include "InlineMath.h"
 #include "dsp/SmoothVolume.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -123,41 +124,62 @@ public:
     static double curveOffset (double k) noexcept { return k / (1.0 - Math::exp (k)); }
 
     /** Runs a block through the loop; curve(c) is the stage's transfer curve,
-        given both channels' loop inputs as one pair. */
+        given both channels' loop inputs as one pair. Chunk by chunk, the
+        feedback loop runs alone first (its per-sample chain is what the block
+        waits on), then the output high-pass and the volume; the same steps in
+        the same order as one loop would take. */
     template <typename Sample, typename Curve>
     void processStereo (Sample* left, Sample* right, int numSamples, double inputGain, Curve&& curve) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        double l[chunkSamples];
+        double r[chunkSamples];
+        for (int offset = 0; offset < numSamples; offset += chunkSamples)
         {
-            const Pair y = curve (Pair { (static_cast<double> (left[i]) - 0.5 * feedbackLeft) * inputGain,
-                                         (static_cast<double> (right[i]) - 0.5 * feedbackRight) * inputGain });
-            double l = y[0];
-            double r = y[1];
-            feedbackLeft = l;
-            feedbackRight = r;
-            feedbackLowPass.processStereoSample (feedbackLeft, feedbackRight);
-            outputHighPass.processStereoSample (l, r);
-            volume.processStereoSample (l, r);
-            left[i] = static_cast<Sample> (2.0 * l);
-            right[i] = static_cast<Sample> (2.0 * r);
+            const int n = std::min (chunkSamples, numSamples - offset);
+            for (int i = 0; i < n; ++i)
+            {
+                const Pair y = curve (Pair { (static_cast<double> (left[offset + i]) - 0.5 * feedbackLeft) * inputGain,
+                                             (static_cast<double> (right[offset + i]) - 0.5 * feedbackRight) * inputGain });
+                l[i] = y[0];
+                r[i] = y[1];
+                feedbackLeft = y[0];
+                feedbackRight = y[1];
+                feedbackLowPass.processStereoSample (feedbackLeft, feedbackRight);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                outputHighPass.processStereoSample (l[i], r[i]);
+                volume.processStereoSample (l[i], r[i]);
+                left[offset + i] = static_cast<Sample> (2.0 * l[i]);
+                right[offset + i] = static_cast<Sample> (2.0 * r[i]);
+            }
         }
     }
 
     template <typename Sample, typename Curve>
     void processMono (Sample* samples, int numSamples, double inputGain, Curve&& curve) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        double x[chunkSamples];
+        for (int offset = 0; offset < numSamples; offset += chunkSamples)
         {
-            double y = curve ((static_cast<double> (samples[i]) - 0.5 * feedbackLeft) * inputGain);
-            feedbackLeft = y;
-            feedbackLowPass.processMonoSample (feedbackLeft);
-            outputHighPass.processMonoSample (y);
-            volume.processMonoSample (y);
-            samples[i] = static_cast<Sample> (2.0 * y);
+            const int n = std::min (chunkSamples, numSamples - offset);
+            for (int i = 0; i < n; ++i)
+            {
+                x[i] = curve ((static_cast<double> (samples[offset + i]) - 0.5 * feedbackLeft) * inputGain);
+                feedbackLeft = x[i];
+                feedbackLowPass.processMonoSample (feedbackLeft);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                outputHighPass.processMonoSample (x[i]);
+                volume.processMonoSample (x[i]);
+                samples[offset + i] = static_cast<Sample> (2.0 * x[i]);
+            }
         }
     }
 
 private:
+    static constexpr int chunkSamples = 64;
     static constexpr double kneeSeriesLimit = 1.5;
 
     template <typename Value>
