@@ -28,6 +28,20 @@ public:
 
     void processMonoSample (double& sample) override { sample = filter (sample, leftHistory); }
 
+    /** The per-sample steps over a block, as the integrator preamps run their
+        output filter. */
+    void processStereoBlock (double* left, double* right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processStereoSample (left[i], right[i]);
+    }
+
+    void processMonoBlock (double* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processMonoSample (samples[i]);
+    }
+
 private:
     struct History
     {

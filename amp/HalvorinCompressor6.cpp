@@ -35,6 +35,7 @@ void HalvorinCompressor6::initialise()
     const double rateHz = static_cast<double> (sampleRateHz);
     averagingCoefficient = std::exp (-1.0 / (rateHz * averagingSeconds));
     attackCoefficient = std::exp (-1.0 / (rateHz * attackSeconds));
+    releaseRateScale = 1.0 / (steadyReleaseSeconds * rateHz);
 }
 
 void HalvorinCompressor6::reset()

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace halvorin
 {
@@ -102,8 +104,7 @@ private:
         else
         {
             // the release time constant is 0.1 s divided by the squared crest factor
-            const double releaseCoefficient =
-                Math::exp (-1.0 / ((steadyReleaseSeconds / (peakSquare / meanSquare)) * static_cast<double> (sampleRateHz)));
+            const double releaseCoefficient = Math::exp (-(peakSquare / meanSquare) * releaseRateScale);
             envelope = (1.0 - releaseCoefficient) * level + releaseCoefficient * envelope;
         }
 
@@ -117,8 +118,21 @@ private:
             thresholdCurrent += thresholdStep;
         }
 
-        return envelope > thresholdCurrent ? std::pow (envelope / thresholdCurrent, gainExponent) : 1.0;
+        if (! (envelope > thresholdCurrent))
+            return 1.0;
+        const double over = envelope / thresholdCurrent;
+        if constexpr (std::is_same_v<Math, LibraryMath>)
+            return std::pow (over, gainExponent);
+        else // a zero threshold (before the first update) gives pow's limit 0, not inf / inf
+            return over < std::numeric_limits<double>::infinity() ? eighthRoot (over) / over : 0.0;
     }
+
+    static_assert (gainExponent == 1.0 / 8.0 - 1.0, "the inline gain law takes an eighth root");
+
+    /** x^(1/8) by three correctly rounded square roots: with the division that
+        makes x^(-7/8) of it, within 1.2 ulp of the exact power over 1..1e7 (the
+        ratios the detector reaches), at a fraction of pow's cost. */
+    static double eighthRoot (double x) noexcept { return std::sqrt (std::sqrt (std::sqrt (x))); }
 
     // far below any threshold the amps can set (-30 dB); reached after seconds of digital silence
     static constexpr double envelopeFloor = 1e-25;
@@ -129,6 +143,7 @@ private:
     double meanSquare = squareFloor;
     double attackCoefficient = 0.0;
     double averagingCoefficient = 0.0;
+    double releaseRateScale = 0.0; // 1 / (steady release time x rate): the release exponent per squared crest factor
     double thresholdCurrent = 0.0;
     double thresholdTarget = 0.0;
     double thresholdStep = 0.0;

@@ -26,14 +26,14 @@ public:
 
     /** The curve on both channels' loop inputs at once. */
     template <typename Math = InlineMath>
-    InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
+    [[gnu::always_inline]] InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
     {
         return PowerAmpCircuit::outputCurve<Math> (c, kneeConstant, std::is_same_v<Math, LibraryMath> ? libraryCurveOffset : curveOffset);
     }
 
 private:
-    const double curveOffset = PowerAmpCircuit::curveOffset<InlineMath> (kneeConstant);
-    const double libraryCurveOffset = PowerAmpCircuit::curveOffset<LibraryMath> (kneeConstant);
+    const double curveOffset = PowerAmpCircuit::kneeOffset<InlineMath> (kneeConstant);
+    const double libraryCurveOffset = PowerAmpCircuit::kneeOffset<LibraryMath> (kneeConstant);
 };
 
 } // namespace halvorin

@@ -22,11 +22,14 @@ namespace halvorin
     a clamped result of 3e-308 or 8e307 means the same to every formula using
     it); NaN stays NaN.
 
-    tanh(x) = 1 - 2 / (exp(2x) + 1) on |x|, mirrored: the absolute error is at
-    most half exp's relative error plus the rounding of three operations, about
-    4e-16; near 0 the relative error grows (a value of 1e-8 carries an error of
-    the order of 1e-16), which nothing downstream can see against the preamps'
-    1e-6 dither. exp(2x) saturates at 709, where the result is 1 exactly.
+    tanh(x) for |x| < 0.625 is x + x^3 P(x^2) / Q(x^2), a (2, 3) rational
+    form with a relative error of about 2.5e-16 (the classic minimax fit for this
+    interval): one division and a few products, less than half the latency of
+    the exponential route, which matters where tanh sits inside a per-sample
+    feedback loop. Beyond, tanh(x) = 1 - 2 / (exp(2x) + 1) on |x|, mirrored: the
+    absolute error is at most half exp's relative error plus the rounding of
+    three operations, about 4e-16. exp(2x) saturates at 709, where the result is
+    1 exactly. Both forms are exactly odd.
 
     LibraryMath is the same interface on the C library: the reference the tests
     compare whole-chain renders against, in the same run. */
@@ -83,7 +86,7 @@ struct InlineMath
         constexpr std::uint64_t shifterBits = 0x4338000000000000ull; // the bits of roundingShifter
         constexpr std::uint64_t octaveBias = 8192;                  // keeps n / 128 positive for a logical shift
 
-        x = Pair { clamp (x[0]), clamp (x[1]) };
+        x = clamp (x);
 
         const Pair shifted = x * tableStepsPerNeper + roundingShifter;
         const Pair n = shifted - roundingShifter;
@@ -106,16 +109,27 @@ struct InlineMath
         return (tableValue + tableValue * expOfRMinus1) * scale;
     }
 
+    /** Below this magnitude tanh takes the rational form. */
+    static constexpr double tanhRationalLimit = 0.625;
+
     [[gnu::always_inline]] static Pair tanh (Pair x) noexcept
     {
         const Pair a { std::abs (x[0]), std::abs (x[1]) };
+        const Pair small = tanhRational (x);
+        const bool smallLeft = a[0] < tanhRationalLimit;
+        const bool smallRight = a[1] < tanhRationalLimit;
+        if (smallLeft && smallRight)
+            return small;
         const Pair t = 1.0 - 2.0 / (exp (2.0 * a) + 1.0);
-        return Pair { x[0] < 0.0 ? -t[0] : t[0], x[1] < 0.0 ? -t[1] : t[1] };
+        return Pair { smallLeft ? small[0] : (x[0] < 0.0 ? -t[0] : t[0]),
+                      smallRight ? small[1] : (x[1] < 0.0 ? -t[1] : t[1]) };
     }
 
     [[gnu::always_inline]] static double tanh (double x) noexcept
     {
         const double a = std::abs (x);
+        if (a < tanhRationalLimit)
+            return tanhRational (x);
         const double t = 1.0 - 2.0 / (exp (2.0 * a) + 1.0);
         return x < 0.0 ? -t : t;
     }
@@ -144,6 +158,17 @@ struct InlineMath
     }
 
 private:
+    /** x + x^3 P(x^2) / Q(x^2) for |x| < 0.625, Q monic; the same steps for a
+        double and for each lane of a pair. */
+    template <typename Value>
+    [[gnu::always_inline]] static Value tanhRational (Value x) noexcept
+    {
+        const Value z = x * x;
+        const Value p = (-9.64399179425052238628e-1 * z - 9.92877231001918586564e1) * z - 1.61468768441708447952e3;
+        const Value q = ((z + 1.12811678491632931402e2) * z + 2.23548839060100448583e3) * z + 4.84406305325125486048e3;
+        return x + x * z * (p / q);
+    }
+
     /** The argument range exp serves; comparisons with NaN are false, so NaN passes. */
     static double clamp (double x) noexcept
     {
@@ -151,6 +176,15 @@ private:
         constexpr double highest = 709.0;
         x = x < lowest ? lowest : x;
         return x > highest ? highest : x;
+    }
+
+    /** The same clamp on both lanes, without a branch. */
+    [[gnu::always_inline]] static Pair clamp (Pair x) noexcept
+    {
+        constexpr double lowest = -708.0;
+        constexpr double highest = 709.0;
+        x = x < lowest ? Pair { lowest, lowest } : x;
+        return x > highest ? Pair { highest, highest } : x;
     }
 
     /** ln 2 / 128 = splitHigh + splitLow to about 2^-90. splitHigh has its 21 low

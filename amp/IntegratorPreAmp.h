@@ -6,6 +6,7 @@
 #include "Random15.h"
 #include "dsp/HalvorinGain1.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvorin
@@ -113,6 +114,14 @@ private:
 
     using Pair = InlineMath::Pair;
 
+    /** The block runs in chunks through four passes: input and dither, the gain
+        circuit's block loop, the integrator alone, the output filter's block loop.
+        The integrator's per-sample feedback is the one long dependency chain;
+        alone in its loop it no longer shares the machine with two filters called
+        one sample at a time. Each pass does what the per-sample loop did, in the
+        same order, so the results are the same. */
+    static constexpr int chunkSamples = 64;
+
     template <typename Math, typename Sample>
     void runStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
@@ -120,24 +129,36 @@ private:
         Pair state { leftChannel.state, rightChannel.state };
         Pair feedback { leftChannel.feedback, rightChannel.feedback };
         auto noise = Derived::dithered ? Random15::takeShared (2 * numSamples) : Random15 (0u);
-        for (int i = 0; i < numSamples; ++i)
+        double l[chunkSamples];
+        double r[chunkSamples];
+        for (int offset = 0; offset < numSamples; offset += chunkSamples)
         {
-            double l = static_cast<double> (left[i]);
-            double r = static_cast<double> (right[i]);
-            if constexpr (Derived::dithered)
+            const int n = std::min (chunkSamples, numSamples - offset);
+            for (int i = 0; i < n; ++i)
             {
-                l += static_cast<double> (preAmpDither (noise.next()));
-                r += static_cast<double> (preAmpDither (noise.next()));
+                l[i] = static_cast<double> (left[offset + i]);
+                r[i] = static_cast<double> (right[offset + i]);
+                if constexpr (Derived::dithered)
+                {
+                    l[i] += static_cast<double> (preAmpDither (noise.next()));
+                    r[i] += static_cast<double> (preAmpDither (noise.next()));
+                }
+                l[i] *= Derived::inputScale;
+                r[i] *= Derived::inputScale;
             }
-            l *= Derived::inputScale;
-            r *= Derived::inputScale;
-            gainCircuit.processStereoSample (l, r);
-            const Pair out = integrate<Math> (Pair { l, r }, state, feedback);
-            l = out[0];
-            r = out[1];
-            outputFilter.processStereoSample (l, r);
-            left[i] = static_cast<Sample> (l * Derived::outputScale);
-            right[i] = static_cast<Sample> (r * Derived::outputScale);
+            gainCircuit.processStereoBlock (l, r, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const Pair out = integrate<Math> (Pair { l[i], r[i] }, state, feedback);
+                l[i] = out[0];
+                r[i] = out[1];
+            }
+            outputFilter.processStereoBlock (l, r, n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[offset + i] = static_cast<Sample> (l[i] * Derived::outputScale);
+                right[offset + i] = static_cast<Sample> (r[i] * Derived::outputScale);
+            }
         }
         leftChannel = { state[0], feedback[0] };
         rightChannel = { state[1], feedback[1] };
@@ -147,16 +168,23 @@ private:
     void runMono (Sample* samples, int numSamples) noexcept
     {
         auto noise = Derived::dithered ? Random15::takeShared (numSamples) : Random15 (0u);
-        for (int i = 0; i < numSamples; ++i)
+        double x[chunkSamples];
+        for (int offset = 0; offset < numSamples; offset += chunkSamples)
         {
-            double x = static_cast<double> (samples[i]);
-            if constexpr (Derived::dithered)
-                x += static_cast<double> (preAmpDither (noise.next()));
-            x *= Derived::inputScale;
-            gainCircuit.processMonoSample (x);
-            x = integrate<Math> (x, leftChannel);
-            outputFilter.processMonoSample (x);
-            samples[i] = static_cast<Sample> (x * Derived::outputScale);
+            const int n = std::min (chunkSamples, numSamples - offset);
+            for (int i = 0; i < n; ++i)
+            {
+                x[i] = static_cast<double> (samples[offset + i]);
+                if constexpr (Derived::dithered)
+                    x[i] += static_cast<double> (preAmpDither (noise.next()));
+                x[i] *= Derived::inputScale;
+            }
+            gainCircuit.processMonoBlock (x, n);
+            for (int i = 0; i < n; ++i)
+                x[i] = integrate<Math> (x[i], leftChannel);
+            outputFilter.processMonoBlock (x, n);
+            for (int i = 0; i < n; ++i)
+                samples[offset + i] = static_cast<Sample> (x[i] * Derived::outputScale);
         }
     }
 
@@ -165,7 +193,7 @@ private:
     {
         const double t = Math::tanh (Derived::inputDrive * v);
         channel.state = (t - channel.feedback) * integratorRate + channel.state;
-        channel.feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * channel.state) + 1.0);
+        channel.feedback = Math::tanh (feedbackScale * channel.state);
         return integratorOutputScale * channel.state;
     }
 
@@ -175,7 +203,7 @@ private:
     {
         const Pair t = Math::tanh (Derived::inputDrive * v);
         state = (t - feedback) * integratorRate + state;
-        feedback = 1.0 - 2.0 / (Math::exp (2.0 * feedbackScale * state) + 1.0);
+        feedback = Math::tanh (feedbackScale * state);
         return integratorOutputScale * state;
     }
 

@@ -225,10 +225,13 @@ private:
 
             if constexpr (Structure == FilterStructure::directFormOne)
             {
+                // The newest output enters the sum last: the feedback of one sample
+                // into the next then waits on one product and one difference, not
+                // on the whole sum.
                 Value y = b[0] * x;
                 for (int k = 1; k <= Order; ++k)
                     y += b[k] * history.x[k - 1];
-                for (int k = 1; k <= Order; ++k)
+                for (int k = Order; k >= 1; --k)
                     y -= a[k] * history.y[k - 1];
 
                 // Results too small to sit next to 1e-20 become exact zeros, which
