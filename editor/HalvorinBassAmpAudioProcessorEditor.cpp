@@ -174,6 +174,19 @@ void HalvorinBassAmpAudioProcessorEditor::addKick (std::unique_ptr<Tarsel2StateK
     button.addListener (this);
 }
 
+/** The menus' 13-point text, made smaller only where a field is too narrow for its widest
+    item (the 52-pixel channel field holding "Sum L+R"). */
+static juce::Font fontFittingEveryItem (juce::Font font, const juce::StringArray& items, float roomInPixels)
+{
+    for (const auto& item : items)
+    {
+        const float widthInPixels = font.getStringWidthFloat (item);
+        if (widthInPixels > roomInPixels)
+            font.setHeight (font.getHeight() * 0.98f * roomInPixels / widthInPixels);
+    }
+    return font;
+}
+
 void HalvorinBassAmpAudioProcessorEditor::addMenu (std::unique_ptr<ComboBoxCustom>& slot, const char* name,
                                                    juce::Component& parent, juce::Rectangle<int> bounds,
                                                    const juce::StringArray& items, int parameter)
@@ -181,6 +194,7 @@ void HalvorinBassAmpAudioProcessorEditor::addMenu (std::unique_ptr<ComboBoxCusto
     auto& menu = place (slot, name, parent, bounds);
     menu.addItemList (items, 1);
     menu.setJustificationType (juce::Justification::centred);
+    menu.setFont (fontFittingEveryItem (menuFont, items, static_cast<float> (bounds.getWidth() - 2)));
     menu.setColour (ComboBoxCustom::textColourId, juce::Colours::white);
     menu.setColour (ComboBoxCustom::backgroundColourId, juce::Colours::transparentBlack);
     menu.setColour (ComboBoxCustom::outlineColourId, juce::Colours::transparentBlack);

@@ -237,7 +237,13 @@ void ComboBoxCustom::paint (juce::Graphics& g)
 void ComboBoxCustom::resized()
 {
     label.setBounds (getLocalBounds());
-    label.setFont (juce::Font (juce::jmin (16.0f, static_cast<float> (getHeight()) * 0.85f)));
+    label.setFont (fixedFont.has_value() ? *fixedFont : juce::Font (juce::jmin (16.0f, static_cast<float> (getHeight()) * 0.85f)));
+}
+
+void ComboBoxCustom::setFont (const juce::Font& font)
+{
+    fixedFont = font;
+    label.setFont (font);
 }
 
 bool ComboBoxCustom::keyPressed (const juce::KeyPress& key)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace halvorin
@@ -57,6 +58,10 @@ public:
     void setTextWhenNothingSelected (const juce::String& text);
     void setScrollWheelEnabled (bool enabled) noexcept { wheelStepping = enabled; }
 
+    /** A fixed font for the shown text; without one the text follows the box's height. */
+    void setFont (const juce::Font& font);
+    juce::Font getFont() const { return label.getFont(); }
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
@@ -109,6 +114,7 @@ private:
     juce::String nothingSelectedText;
     bool popupActive = false;
     bool wheelStepping = false;
+    std::optional<juce::Font> fixedFont;
     float wheelAccumulator = 0.0f;
     juce::ListenerList<Listener> listeners;
     Notifier notifier { *this };

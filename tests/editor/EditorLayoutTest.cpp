@@ -178,6 +178,23 @@ TEST (EditorLayout, OutputStripLiesAboveTheMicrophonesAndTheMenusAreSetUp)
     EXPECT_DOUBLE_EQ (rig.child<juce::Slider> ("dryWetKnob_").getDoubleClickReturnValue(), 1.0);
 }
 
+// A menu's text is drawn over a small painted field: an item wider than its box would be
+// cut off or run over the neighbouring legend ("Input L" in the 52-pixel channel field).
+TEST (EditorLayout, EveryMenuItemFitsItsField)
+{
+    EditorRig rig;
+    rig.open();
+    for (const char* name : { "inChannelMenu_", "cabTypeLeft_", "cabTypeRight_", "micTypeLeft_", "micTypeRight_" })
+    {
+        auto& menu = rig.child<ComboBoxCustom> (name);
+        const auto font = menu.getFont();
+        EXPECT_LE (font.getHeight(), static_cast<float> (menu.getHeight())) << name;
+        for (int index = 0; index < menu.getNumItems(); ++index)
+            EXPECT_LE (font.getStringWidthFloat (menu.getItemText (index)), static_cast<float> (menu.getWidth() - 2)) // the label's 1-pixel border
+                << name << " \"" << menu.getItemText (index) << "\"";
+    }
+}
+
 TEST (EditorLayout, DialogsLieHiddenAboveEverythingAndTheLogoOpensTheAboutBox)
 {
     EditorRig rig;
