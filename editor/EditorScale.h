@@ -11,7 +11,7 @@ namespace halvorin::editorscale
 constexpr int designWidth = 800;
 constexpr int designHeight = 600;
 
-/** The sizes the corner resizer snaps to, in percent of the design size. */
+/** The sizes the corner resizer snaps to, in percent of the window's own 800 x 600. */
 constexpr std::array<int, 5> snapPercents { 75, 100, 125, 150, 200 };
 constexpr int minimumPercent = 75;
 constexpr int maximumPercent = 200;
