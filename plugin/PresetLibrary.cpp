@@ -110,11 +110,37 @@ std::unique_ptr<juce::XmlElement> PresetLibrary::readPresetFile (const juce::Fil
     return parsePatchBytes (bytes.getData(), bytes.getSize());
 }
 
+namespace
+{
+    /** Writes the bytes to a temporary file beside the target, checks that every byte
+        landed, and only then renames it over the target: a full disk, a file-size
+        limit or a crash never leaves a truncated preset, and on any failure the old
+        file is untouched. (A short write can pass a stream's own status unreported,
+        hence the read-back.) */
+    bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        juce::TemporaryFile temporary (target);
+        {
+            juce::FileOutputStream out (temporary.getFile());
+            if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+                return false;
+            out.flush();
+            if (out.getStatus().failed())
+                return false;
+        }
+        juce::MemoryBlock written;
+        if (! temporary.getFile().loadFileAsData (written) || written != bytes)
+            return false;
+        return temporary.overwriteTargetFileWithTemporary();
+    }
+} // namespace
+
 bool PresetLibrary::writePresetFile (const juce::XmlElement& document, const juce::File& file)
 {
     juce::XmlElement::TextFormat format; // the standard declaration (UTF-8), no DTD
     format.newLineChars = "\n";
-    return document.writeTo (file, format); // through a temporary file, swapped in when complete
+    const auto text = document.toString (format);
+    return replaceFileContent (file, { text.toRawUTF8(), text.getNumBytesAsUTF8() });
 }
 
 int PresetLibrary::loadPreset (HalvorinBassAmpAudioProcessor& processor, const juce::File& file)

@@ -6,39 +6,6 @@
 namespace halvorin
 {
 
-namespace
-{
-    /** Writes the bytes to a temporary file beside the target, checks that every byte
-        landed, and only then renames it over the target: a full disk, a file-size
-        limit or a crash never leaves a truncated preset, and on any failure the old
-        file is untouched. (A short write can pass a stream's own status unreported,
-        hence the read-back.) */
-    bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
-    {
-        juce::TemporaryFile temporary (target);
-        {
-            juce::FileOutputStream out (temporary.getFile());
-            if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-                return false;
-            out.flush();
-            if (out.getStatus().failed())
-                return false;
-        }
-        juce::MemoryBlock written;
-        if (! temporary.getFile().loadFileAsData (written) || written != bytes)
-            return false;
-        return temporary.overwriteTargetFileWithTemporary();
-    }
-
-    juce::MemoryBlock presetFileBytes (const HalvorinBassAmpAudioProcessor& processor)
-    {
-        juce::XmlElement::TextFormat format; // the standard declaration (UTF-8), no DTD
-        format.newLineChars = "\n";
-        const auto text = processor.createPatch (PatchKind::preset)->toString (format);
-        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-    }
-} // namespace
-
 TarselHalvorinPresetMenu::TarselHalvorinPresetMenu (const juce::String& name)
     : TarselOptionMenuTree (name)
 {
@@ -90,7 +57,7 @@ bool TarselHalvorinPresetMenu::savePreset (HalvorinBassAmpAudioProcessor& proces
     const juce::File root (getRootFolder());
     const auto relative = file.isAChildOf (root) ? file.getRelativePathFrom (root) : file.getFullPathName();
 
-    if (! replaceFileContent (file, presetFileBytes (processor)))
+    if (! PresetLibrary::savePreset (processor, file))
         return false;
 
     setCurrentFile (relative);
