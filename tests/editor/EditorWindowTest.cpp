@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/WindowManagerAtoms.h"
+
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -37,26 +39,9 @@ TEST (EditorWindow, OpensShowsTheProgramNameAndClosesCleanly)
     processor->releaseResources();
 }
 
-/** A desktop's window manager creates these atoms; the framework only looks them
-    up. Xvfb runs no window manager, so a client of ours creates them and stays
-    connected (the server forgets atoms when its last client leaves). */
-::Display* createWindowManagerAtoms()
-{
-    ::Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return nullptr;
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_MOTIF_WM_HINTS",
-                              "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WORKAREA" })
-        XInternAtom (display, name, False);
-    XSync (display, False);
-    return display;
-}
-
 int main (int argc, char** argv)
 {
-    ::Display* atomKeeper = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() ? createWindowManagerAtoms() : nullptr;
+    ::Display* atomKeeper = halvorin::testing::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();

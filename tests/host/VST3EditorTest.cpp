@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "tests/support/WindowManagerAtoms.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -25,23 +27,8 @@ constexpr int windowHeight = 600;
 const juce::Rectangle<int> ampGainKnob { 120, 113, 34, 34 };
 constexpr float ampGainDefault = 0.375f;
 
-/** A desktop's window manager creates these atoms and the framework only looks them
-    up; Xvfb runs none. Made before any test, on a connection kept open to the end
-    (the server forgets atoms when its last client leaves). */
-::Display* const windowManagerAtoms = [] () -> ::Display* {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        return nullptr;
-    ::Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return nullptr;
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_MOTIF_WM_HINTS",
-                              "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WORKAREA", "XdndAware" })
-        XInternAtom (display, name, False);
-    XSync (display, False);
-    return display;
-}();
+/** Made before any test, on a connection kept open to the end. */
+::Display* const windowManagerAtoms = halvorin::testing::createWindowManagerAtoms();
 
 void pump (int milliseconds)
 {
