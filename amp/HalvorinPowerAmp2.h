@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CurveTable.h"
 #include "PowerAmpStage.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace halvorin
@@ -18,42 +20,56 @@ public:
 
     HalvorinPowerAmp2() : PowerAmpStage ("Halvorin Power Amp 2") {}
 
-    /** The stage's transfer curve at the loop input c. Evaluated on |c| and
-        mirrored, so the symmetry holds to the last bit; the two halves share one
-        exponential, since exp(k + a) = exp(2k) / exp(k - a). */
+    /** h(a) - h(-a) from its definition, in any precision. */
+    template <typename Real>
+    static Real curveDefinition (Real a) noexcept
+    {
+        const auto k = static_cast<Real> (kneeConstant);
+        return PowerAmpCircuit::singleEndedCurve (a, k) - PowerAmpCircuit::singleEndedCurve (-a, k);
+    }
+
+    /** The curve of |c| tabulated on [0, 48] in quarter steps, within 1e-14 of
+        the definition everywhere (beyond 48 it is flat to 1e-17). */
+    static const CurveTable& tabulatedCurve();
+
+    /** The stage's transfer curve at the loop input c, tabulated or from the
+        definition on the C library. Evaluated on |c| and mirrored, so the
+        symmetry holds to the last bit. */
     template <typename Math = InlineMath>
     double transferCurve (double c) const noexcept
     {
-        constexpr bool library = std::is_same_v<Math, LibraryMath>;
-        const double B = library ? libraryCurveOffset : curveOffset;
         const double a = std::abs (c);
-        const double expOfKMinusA = Math::exp (kneeConstant - a);
-        const double y = PowerAmpCircuit::curveAt<Math> (a - kneeConstant, expOfKMinusA, B)
-                         - PowerAmpCircuit::curveAt<Math> (-a - kneeConstant, (library ? libraryExpOfTwoK : expOfTwoK) / expOfKMinusA, B);
+        double y = 0.0;
+        if constexpr (std::is_same_v<Math, LibraryMath>)
+            y = curveDefinition (a);
+        else
+            y = curve (a);
         return c < 0.0 ? -y : y;
     }
 
     /** The curve on both channels' loop inputs at once, each lane bit for bit
         the scalar curve. */
     template <typename Math = InlineMath>
-    InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
+    [[gnu::always_inline]] InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
     {
-        using Pair = InlineMath::Pair;
-        constexpr bool library = std::is_same_v<Math, LibraryMath>;
-        const double B = library ? libraryCurveOffset : curveOffset;
-        const Pair a { std::abs (c[0]), std::abs (c[1]) };
-        const Pair expOfKMinusA = Math::exp (kneeConstant - a);
-        const Pair y = PowerAmpCircuit::curveAt<Math> (a - kneeConstant, expOfKMinusA, B)
-                       - PowerAmpCircuit::curveAt<Math> (-a - kneeConstant, (library ? libraryExpOfTwoK : expOfTwoK) / expOfKMinusA, B);
-        return Pair { c[0] < 0.0 ? -y[0] : y[0], c[1] < 0.0 ? -y[1] : y[1] };
+        return InlineMath::Pair { transferCurve<Math> (c[0]), transferCurve<Math> (c[1]) };
+    }
+
+    /** The tabulated curve at the loop input v / getStepsPerUnit(), mirrored. */
+    [[gnu::always_inline]] double tabulatedCurveInSteps (double v) const noexcept
+    {
+        const double y = curve.atSteps (std::abs (v));
+        return v < 0.0 ? -y : y;
+    }
+
+    [[gnu::always_inline]] InlineMath::Pair tabulatedCurveInSteps (InlineMath::Pair v) const noexcept
+    {
+        return InlineMath::Pair { tabulatedCurveInSteps (v[0]), tabulatedCurveInSteps (v[1]) };
     }
 
 private:
-    // each with the exponential of the curve that uses it, so that c = 0 gives exactly 0
-    const double curveOffset = PowerAmpCircuit::curveOffset<InlineMath> (kneeConstant);
-    const double expOfTwoK = InlineMath::exp (2.0 * kneeConstant);
-    const double libraryCurveOffset = PowerAmpCircuit::curveOffset<LibraryMath> (kneeConstant);
-    const double libraryExpOfTwoK = std::exp (2.0 * kneeConstant);
+    // built on the constructing thread, never on the audio thread
+    const CurveTable& curve = tabulatedCurve();
 };
 
 } // namespace halvorin

@@ -13,9 +13,10 @@ void PowerAmpCircuit::setSampleRate (float sampleRateHz) noexcept
 
 void PowerAmpCircuit::clear() noexcept
 {
-    feedbackLeft = 0.0;
-    feedbackRight = 0.0;
-    feedbackLowPass.clear();
+    curveOutLeft = 0.0;
+    curveOutRight = 0.0;
+    feedbackStateLeft = 0.0;
+    feedbackStateRight = 0.0;
     outputHighPass.clear();
     volume.clear();
 }

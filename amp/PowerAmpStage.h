@@ -7,7 +7,9 @@ namespace halvorin
 {
 
 /** The FxBase face of a power-amp stage: parameter 0 is the master volume; the
-    derived class names the stage and supplies inputGain and transferCurve(c). */
+    derived class names the stage and supplies inputGain, transferCurve(c) on
+    the C library (the reference), its tabulated curve and that curve at a loop
+    input given in the table's grid steps, tabulatedCurveInSteps(v). */
 template <typename Derived>
 class PowerAmpStage : public FxModule<Derived>
 {
@@ -31,8 +33,8 @@ public:
         circuit.setVolume (value);
     }
 
-    /** Runs the curve's exponentials on the C library instead of InlineMath:
-        the reference the inline forms are measured against. */
+    /** Runs the curve from its definition on the C library instead of the
+        table: the reference the table is measured against. */
     void setLibraryMath (bool useLibrary) noexcept { libraryMath = useLibrary; }
 
     template <typename Sample>
@@ -41,7 +43,7 @@ public:
         if (libraryMath)
             circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (InlineMath::Pair c) { return self().template transferCurve<LibraryMath> (c); });
         else
-            circuit.processStereo (left, right, numSamples, Derived::inputGain, [this] (InlineMath::Pair c) { return self().template transferCurve<InlineMath> (c); });
+            circuit.processStereo (left, right, numSamples, Derived::inputGain * tabulatedScale(), [this] (InlineMath::Pair v) { return self().tabulatedCurveInSteps (v); });
     }
 
     template <typename Sample>
@@ -50,7 +52,7 @@ public:
         if (libraryMath)
             circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<LibraryMath> (c); });
         else
-            circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<InlineMath> (c); });
+            circuit.processMono (samples, numSamples, Derived::inputGain * tabulatedScale(), [this] (double v) { return self().tabulatedCurveInSteps (v); });
     }
 
 protected:
@@ -58,6 +60,7 @@ protected:
 
 private:
     const Derived& self() const noexcept { return static_cast<const Derived&> (*this); }
+    static double tabulatedScale() noexcept { return Derived::tabulatedCurve().getStepsPerUnit(); }
 
     PowerAmpCircuit circuit;
     bool libraryMath = false;

@@ -19,6 +19,11 @@ public:
     void setCutoff (float newCutoffHz) noexcept;
     float getCutoff() const noexcept { return cutoffHz; }
 
+    /** g = tan(pi cutoff / rate) and G = 1 / (1 + g), for a loop that runs the
+        filter's step inline: low-pass = G (g x + s), s' = g (x - low-pass) + low-pass. */
+    double getWarpedGain() const noexcept { return g; }
+    double getResolvedGain() const noexcept { return G; }
+
     void clear() override;
     void initialise() override;
 

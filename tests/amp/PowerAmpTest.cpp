@@ -2,16 +2,23 @@
 
 #include "amp/HalvorinPowerAmp1.h"
 #include "amp/HalvorinPowerAmp2.h"
+#include "dsp/HalvorinHighPass.h"
+#include "dsp/HalvorinLowPass.h"
+#include "dsp/SmoothVolume.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
 using halvorin::HalvorinPowerAmp1;
 using halvorin::HalvorinPowerAmp2;
+using halvorin::HalvorinHighPass;
+using halvorin::HalvorinLowPass;
 using namespace halvorin::test;
 
 namespace
@@ -154,6 +161,116 @@ TEST (PowerAmpCurves, MatchTheirDefinitionsAwayFromTheKnee)
     }
     EXPECT_EQ (single.transferCurve (0.0), 0.0);
     EXPECT_EQ (pushPull.transferCurve (0.0), 0.0);
+}
+
+TEST (PowerAmpCurves, TablesStayWithinTenFemtoOfTheirDefinitionsInLongDouble)
+{
+    // h(u) = 1 - exp(-F(u)), F(u) = (u - k) / (1 - exp(-(u - k))) + k / (1 - exp(k)),
+    // written here on its own in long double (expm1 keeps the knee exact to
+    // 1e-18); the tables promise 1e-14 everywhere, and the value at their ends
+    // beyond them
+    using Real = long double;
+    auto h = [] (Real u, Real k) {
+        const Real d = u - k;
+        const Real F = (d == 0 ? Real (1) : d / -std::expm1 (-d)) + k / -std::expm1 (k);
+        return -std::expm1 (-F);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<double (double)> table;
+        std::function<Real (Real)> definition;
+    };
+    HalvorinPowerAmp1 single;
+    HalvorinPowerAmp2 pushPull;
+    const Case cases[] = {
+        { "single-ended", [&] (double c) { return single.transferCurve (c); }, [&] (Real c) { return h (c, 0.62L); } },
+        { "push-pull", [&] (double c) { return pushPull.transferCurve (c); }, [&] (Real c) { return h (c, 3.0L) - h (-c, 3.0L); } },
+    };
+
+    std::mt19937_64 random (7u);
+    std::uniform_real_distribution<double> anywhere (-60.0, 60.0);
+    std::vector<double> points;
+    for (double c = -60.0; c <= 60.0; c += 1.0 / 1024.0)
+        for (double nudge : { -1.0 / 512.0 / 3.0, 0.0, 1.0 / 8.0, 1.0 / 8.0 + 1e-12 }) // grid points, segment edges and between
+            points.push_back (c + nudge);
+    for (int i = 0; i < 200000; ++i)
+        points.push_back (anywhere (random));
+    for (double far : { 1e3, 1e30 })
+    {
+        points.push_back (far);
+        points.push_back (-far);
+    }
+
+    for (const auto& c : cases)
+    {
+        double worst = 0.0;
+        double worstAt = 0.0;
+        for (double x : points)
+        {
+            const double error = std::abs (static_cast<double> (static_cast<Real> (c.table (x)) - c.definition (static_cast<Real> (x))));
+            if (! (error <= worst))
+            {
+                worst = error;
+                worstAt = x;
+            }
+        }
+        EXPECT_LE (worst, 1e-14) << c.name << " at " << worstAt;
+        EXPECT_EQ (c.table (0.0), 0.0) << c.name;
+        EXPECT_EQ (c.table (std::numeric_limits<double>::infinity()), c.table (1e3)) << c.name;
+        EXPECT_EQ (c.table (-std::numeric_limits<double>::infinity()), c.table (-1e3)) << c.name;
+        EXPECT_TRUE (std::isnan (c.table (std::numeric_limits<double>::quiet_NaN()))) << c.name;
+        RecordProperty (std::string (c.name) + ": worst error", std::to_string (worst));
+    }
+}
+
+TEST (PowerAmpLoop, MatchesTheCurveFeedbackLowPassHighPassAndVolumeRunSampleBySample)
+{
+    // the block loop steps the feedback low-pass inline and folds the loop gain
+    // into one product; here the loop is run the plain way, one part after the
+    // other, on the same reference curve, and the two must agree to rounding
+    constexpr float rateHz = 48000.0f;
+    constexpr float volume = 0.8f;
+    auto powerAmp = preparedStage<HalvorinPowerAmp1> (rateHz, volume);
+    powerAmp->setLibraryMath (true);
+
+    HalvorinLowPass feedbackLowPass;
+    HalvorinHighPass outputHighPass;
+    halvorin::SmoothVolume smoothVolume;
+    for (halvorin::ModuleBase* part : std::initializer_list<halvorin::ModuleBase*> { &feedbackLowPass, &outputHighPass, &smoothVolume })
+    {
+        part->setSampleRate (rateHz);
+        part->initialise();
+    }
+    feedbackLowPass.setCutoff (halvorin::PowerAmpCircuit::feedbackCutoffHz);
+    outputHighPass.setCutoff (halvorin::PowerAmpCircuit::outputCutoffHz);
+    smoothVolume.setTargetGain (volume);
+    smoothVolume.update();
+
+    // a driven bass note with a fast attack: deep into the curve and back
+    std::vector<double> input (6000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 1.5 * std::sin (2.0 * 3.141592653589793 * 55.0 * static_cast<double> (i) / rateHz) * std::exp (-static_cast<double> (i) / 3000.0);
+
+    std::vector<double> expected (input.size());
+    double feedback = 0.0;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        double y = powerAmp->transferCurve<halvorin::LibraryMath> ((input[i] - 0.5 * feedback) * HalvorinPowerAmp1::inputGain);
+        feedback = y;
+        feedbackLowPass.processMonoSample (feedback);
+        outputHighPass.processMonoSample (y);
+        smoothVolume.processMonoSample (y);
+        expected[i] = 2.0 * y;
+    }
+
+    auto actual = input;
+    for (size_t offset = 0; offset < actual.size(); offset += 100) // blocks that split the loop's chunks
+        powerAmp->processMonoBlock (actual.data() + offset, 100);
+    const double peak = peakOf (expected, 0, static_cast<int> (expected.size()));
+    ASSERT_GT (peak, 0.5);
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_NEAR (actual[i], expected[i], 1e-12 * peak) << i;
 }
 
 TEST (HalvorinPowerAmp2, IsOddSymmetricSampleForSample)
