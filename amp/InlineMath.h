@@ -159,13 +159,16 @@ struct InlineMath
 
 private:
     /** x + x^3 P(x^2) / Q(x^2) for |x| < 0.625, Q monic; the same steps for a
-        double and for each lane of a pair. */
+        double and for each lane of a pair. P and Q are summed in Estrin's
+        scheme (z^2 alongside the low terms), so the division waits on two
+        rounds of products after z instead of Horner's five steps. */
     template <typename Value>
     [[gnu::always_inline]] static Value tanhRational (Value x) noexcept
     {
         const Value z = x * x;
-        const Value p = (-9.64399179425052238628e-1 * z - 9.92877231001918586564e1) * z - 1.61468768441708447952e3;
-        const Value q = ((z + 1.12811678491632931402e2) * z + 2.23548839060100448583e3) * z + 4.84406305325125486048e3;
+        const Value z2 = z * z;
+        const Value p = -9.64399179425052238628e-1 * z2 + (-9.92877231001918586564e1 * z - 1.61468768441708447952e3);
+        const Value q = (z + 1.12811678491632931402e2) * z2 + (2.23548839060100448583e3 * z + 4.84406305325125486048e3);
         return x + x * z * (p / q);
     }
 

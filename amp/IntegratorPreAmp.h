@@ -108,7 +108,7 @@ protected:
 private:
     struct Channel
     {
-        double state = 0.0;    // s
+        double state = 0.0;    // c s, the integrator's state scaled by the feedback scale
         double feedback = 0.0; // tanh(c s) of the previous sample
     };
 
@@ -188,13 +188,17 @@ private:
         }
     }
 
+    /** One step on the scaled state u = c s: u' = u + c k (t - tanh(u)), written
+        as (c k t + u) - c k tanh(u), so the next step waits on the tanh, one
+        product and one difference; the output d s is (d / c) u. */
     template <typename Math>
     double integrate (double v, Channel& channel) const noexcept
     {
         const double t = Math::tanh (Derived::inputDrive * v);
-        channel.state = (t - channel.feedback) * integratorRate + channel.state;
-        channel.feedback = Math::tanh (feedbackScale * channel.state);
-        return integratorOutputScale * channel.state;
+        const double rate = feedbackScale * integratorRate;
+        channel.state = (rate * t + channel.state) - rate * channel.feedback;
+        channel.feedback = Math::tanh (channel.state);
+        return outputPerScaledState * channel.state;
     }
 
     /** The same step on both lanes. */
@@ -202,10 +206,13 @@ private:
     Pair integrate (Pair v, Pair& state, Pair& feedback) const noexcept
     {
         const Pair t = Math::tanh (Derived::inputDrive * v);
-        state = (t - feedback) * integratorRate + state;
-        feedback = Math::tanh (feedbackScale * state);
-        return integratorOutputScale * state;
+        const double rate = feedbackScale * integratorRate;
+        state = (rate * t + state) - rate * feedback;
+        feedback = Math::tanh (state);
+        return outputPerScaledState * state;
     }
+
+    static constexpr double outputPerScaledState = integratorOutputScale * inverseFeedbackScale; // d / c
 
     double integratorRate = integratorRateFor (44100.0f);
     bool libraryMath = false;
