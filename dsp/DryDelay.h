@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -53,12 +54,52 @@ public:
         return left;
     }
 
+    /** writeStereo for n samples, each times scale: the ring written as at most
+        two contiguous runs, so the loops vectorise. */
+    void writeStereoBlock (const float* left, const float* right, int n, float scale) noexcept
+    {
+        forEachRun (writeIndex, n, [&] (std::uint32_t position, int offset, int length) {
+            for (int i = 0; i < length; ++i)
+            {
+                leftRing[position + static_cast<std::uint32_t> (i)] = scale * left[offset + i];
+                rightRing[position + static_cast<std::uint32_t> (i)] = scale * right[offset + i];
+            }
+        });
+        writeIndex += static_cast<std::uint32_t> (n);
+    }
+
+    /** readStereo for n samples, with the delay taken once for the block. */
+    void readStereoBlock (float* left, float* right, int n) noexcept
+    {
+        const auto delay = static_cast<std::uint32_t> (activeDelaySamples.load (std::memory_order_relaxed));
+        forEachRun (readIndex - delay, n, [&] (std::uint32_t position, int offset, int length) {
+            for (int i = 0; i < length; ++i)
+            {
+                left[offset + i] = leftRing[position + static_cast<std::uint32_t> (i)];
+                right[offset + i] = rightRing[position + static_cast<std::uint32_t> (i)];
+            }
+        });
+        readIndex += static_cast<std::uint32_t> (n);
+    }
+
     int getDelaySamples() const noexcept { return delaySamples; }
     int getActiveDelaySamples() const noexcept { return activeDelaySamples.load (std::memory_order_relaxed); }
 
     static int delaySamplesForRate (float sampleRateHz) noexcept;
 
 private:
+    /** Calls run(position, offset, length) for the contiguous stretches of the
+        ring that n samples from index cover. */
+    template <typename Run>
+    static void forEachRun (std::uint32_t index, int n, Run&& run) noexcept
+    {
+        const std::uint32_t start = index & indexMask;
+        const int first = std::min (n, static_cast<int> (static_cast<std::uint32_t> (ringSize) - start));
+        run (start, 0, first);
+        if (first < n)
+            run (0u, first, n - first);
+    }
+
     float sampleRateHz = 44100.0f;
     int delaySamples = 0;
     std::atomic<int> activeDelaySamples { 0 };

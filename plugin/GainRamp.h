@@ -51,6 +51,9 @@ struct GainRamp
         }
     }
 
+    /** True when next() will return the same value for the rest of the block. */
+    bool isSteady() const noexcept { return count >= length; }
+
     float next() noexcept
     {
         if (count < length)

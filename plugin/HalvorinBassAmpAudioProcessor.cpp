@@ -797,19 +797,34 @@ void HalvorinBassAmpAudioProcessor::applyInputGainAndWriteDry (float* left, floa
 {
     inputGainRamp.restartIfRequested ([this] { return 2.0f * applied (inputVol); });
 
+    if (inputGainRamp.isSteady())
+    {
+        const float gain = inputGainRamp.next();
+        for (int i = 0; i < numSamples; ++i)
+            left[i] *= gain;
+        if (stereo)
+            for (int i = 0; i < numSamples; ++i)
+                right[i] *= gain;
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float gain = inputGainRamp.next();
+            left[i] *= gain;
+            if (stereo)
+                right[i] *= gain;
+        }
+    }
+    if (! stereo && stereoOut)
+        std::fill (right, right + numSamples, 0.0f);
+
+    // the dry copy carries the x2 that the wet path gets after the gate
+    dryDelay.writeStereoBlock (left, stereo ? right : left, numSamples, 2.0f);
+
     float level = inputLevel.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
     {
-        const float gain = inputGainRamp.next();
-        left[i] *= gain;
-        if (stereo)
-            right[i] *= gain;
-        else if (stereoOut)
-            right[i] = 0.0f;
-
-        // the dry copy carries the x2 that the wet path gets after the gate
-        dryDelay.writeStereo (2.0f * left[i], stereo ? 2.0f * right[i] : 2.0f * left[i]);
-
         const float peak = std::min (stereo ? std::max (std::fabs (left[i]), std::fabs (right[i])) : std::fabs (left[i]), 1.0f);
         if (peak > level)
             level = peak;
@@ -921,15 +936,19 @@ void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right
         pushAmpSettings (runningAmp);
     }
 
-    // the amp section's input, kept for a model being faded in
-    std::copy (left, left + numSamples, ampInputLeft.get());
-    std::copy (stereoOut ? right : left, (stereoOut ? right : left) + numSamples, ampInputRight.get());
+    // the amp section's input, kept for a model being faded in (only a block
+    // that fades needs it)
+    requestedAmp = ampModelFor (current (ampOn), current (ampType));
+    if (ampFading || requestedAmp != incomingAmp)
+    {
+        std::copy (left, left + numSamples, ampInputLeft.get());
+        std::copy (stereoOut ? right : left, (stereoOut ? right : left) + numSamples, ampInputRight.get());
+    }
 
     applyPendingAmpValues();
     if (runningAmp != noAmp)
         runAmp (runningAmp, left, right, numSamples, stereo, oversamplingFilters[0], oversamplingFilters[1]);
 
-    requestedAmp = ampModelFor (current (ampOn), current (ampType));
     if (requestedAmp != incomingAmp)
     {
         ampFade = 1.0f;
@@ -1047,19 +1066,52 @@ void HalvorinBassAmpAudioProcessor::applyDryWetAndOutputGain (float* left, float
     dryWetRamp.restartIfRequested ([this] { return applied (dryWet); });
     outputGainRamp.restartIfRequested ([this] { return applied (outputVol); });
 
-    for (int i = 0; i < numSamples; ++i)
+    // in runs that fit on the stack: the dry samples, then the blend, with
+    // constant gains when neither ramp moves
+    constexpr int runSamples = 64;
+    float dryLeft[runSamples];
+    float dryRight[runSamples];
+    bool clipped = false;
+    for (int offset = 0; offset < numSamples; offset += runSamples)
     {
-        const float mix = dryWetRamp.next();
-        const float gain = outputGainRamp.next();
-        float dryLeft, dryRight;
-        dryDelay.readStereo (dryLeft, dryRight);
-        left[i] = ((1.0f - mix) * dryLeft + mix * left[i]) * gain;
-        if (wide)
-            right[i] = ((1.0f - mix) * dryRight + mix * right[i]) * gain;
+        const int n = std::min (runSamples, numSamples - offset);
+        float* l = left + offset;
+        float* r = wide ? right + offset : nullptr;
+        dryDelay.readStereoBlock (dryLeft, dryRight, n);
 
-        if (std::fabs (left[i]) > 1.0f || (wide && std::fabs (right[i]) > 1.0f))
-            clipHoldTime = 0.0f;
+        if (dryWetRamp.isSteady() && outputGainRamp.isSteady())
+        {
+            const float mix = dryWetRamp.next();
+            const float gain = outputGainRamp.next();
+            for (int i = 0; i < n; ++i)
+                l[i] = ((1.0f - mix) * dryLeft[i] + mix * l[i]) * gain;
+            if (wide)
+                for (int i = 0; i < n; ++i)
+                    r[i] = ((1.0f - mix) * dryRight[i] + mix * r[i]) * gain;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float mix = dryWetRamp.next();
+                const float gain = outputGainRamp.next();
+                l[i] = ((1.0f - mix) * dryLeft[i] + mix * l[i]) * gain;
+                if (wide)
+                    r[i] = ((1.0f - mix) * dryRight[i] + mix * r[i]) * gain;
+            }
+        }
+
+        // counted without a branch, so the loops vectorise
+        int overs = 0;
+        for (int i = 0; i < n; ++i)
+            overs += std::fabs (l[i]) > 1.0f ? 1 : 0;
+        if (wide)
+            for (int i = 0; i < n; ++i)
+                overs += std::fabs (r[i]) > 1.0f ? 1 : 0;
+        clipped = clipped || overs > 0;
     }
+    if (clipped)
+        clipHoldTime = 0.0f;
 }
 
 void HalvorinBassAmpAudioProcessor::updateClipIndicator()

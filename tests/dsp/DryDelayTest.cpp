@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using halvorin::DryDelay;
 
@@ -49,4 +50,43 @@ TEST (DryDelay, DisabledDelayPassesAtOnceAndChannelsStaySeparate)
     delay->readStereo (left, right);
     EXPECT_EQ (left, 0.25f);
     EXPECT_EQ (right, -0.5f);
+}
+
+TEST (DryDelay, BlocksAcrossTheRingsEndMatchTheSampleBySampleDelay)
+{
+    // blocks of odd sizes, 80 samples of delay, scaled writes, and enough of
+    // them to wrap the 16384-sample ring twice, against the per-sample calls
+    auto perSample = std::make_unique<DryDelay>();
+    auto blocks = std::make_unique<DryDelay>();
+    for (auto* delay : { perSample.get(), blocks.get() })
+    {
+        delay->setSampleRate (192000.0f);
+        delay->clear();
+        delay->setEnabled (true);
+    }
+
+    int written = 0;
+    for (int block = 0; written < 2 * DryDelay::ringSize + 1000; ++block)
+    {
+        const int n = 1 + (block * 37) % 509;
+        std::vector<float> left (static_cast<size_t> (n)), right (static_cast<size_t> (n));
+        for (int i = 0; i < n; ++i)
+        {
+            left[static_cast<size_t> (i)] = static_cast<float> (written + i);
+            right[static_cast<size_t> (i)] = -static_cast<float> (written + i);
+        }
+        written += n;
+
+        std::vector<float> expectedLeft (left.size()), expectedRight (right.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            perSample->writeStereo (2.0f * left[i], 2.0f * right[i]);
+        for (size_t i = 0; i < left.size(); ++i)
+            perSample->readStereo (expectedLeft[i], expectedRight[i]);
+
+        std::vector<float> actualLeft (left.size()), actualRight (right.size());
+        blocks->writeStereoBlock (left.data(), right.data(), n, 2.0f);
+        blocks->readStereoBlock (actualLeft.data(), actualRight.data(), n);
+        ASSERT_EQ (actualLeft, expectedLeft) << "block " << block;
+        ASSERT_EQ (actualRight, expectedRight) << "block " << block;
+    }
 }
