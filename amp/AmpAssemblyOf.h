@@ -3,8 +3,13 @@
 #include "AmpAssembly.h"
 #include "AmpToneStack.h"
 #include "HalvorinCompressor6.h"
+#include "InlineMath.h"
+#include "PowerAmpCircuit.h"
 
+#include <algorithm>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace halvorin
 {
@@ -88,6 +93,10 @@ public:
 
     static constexpr size_t numPreAmpStages = sizeof...(PreAmps);
 
+    /** Off, mono runs every member over the whole block in turn: the reference
+        the interleaved loops are measured against. On by default. */
+    void setInterleaving (bool shouldInterleave) noexcept { interleaving = shouldInterleave; }
+
     const HalvorinCompressor6& getCompressor() const noexcept { return compressor; }
     const auto& getGainStage() const noexcept { return std::get<numPreAmpStages - 1> (preAmps); }
     template <size_t Stage>
@@ -128,19 +137,102 @@ private:
         powerAmp.processStereoBlock (left, right, numSamples);
     }
 
+    using LastPreAmp = std::tuple_element_t<numPreAmpStages - 1, std::tuple<PreAmps...>>;
+
+    template <typename Stage, typename = void>
+    struct RunsAnIntegrator : std::false_type
+    {
+    };
+
+    template <typename Stage>
+    struct RunsAnIntegrator<Stage, std::void_t<decltype (Stage::takeDither (0))>> : std::true_type
+    {
+    };
+
     template <typename Sample>
     void processMono (Sample* samples, int numSamples) noexcept
     {
         compressor.processMonoBlock (samples, numSamples);
+        if constexpr (RunsAnIntegrator<LastPreAmp>::value)
+        {
+            if (interleaving && gainStage().usesLibraryMath() == powerAmp.usesLibraryMath())
+            {
+                forEarlierPreAmps ([=] (auto& stage) { stage.processMonoBlock (samples, numSamples); },
+                                   std::make_index_sequence<numPreAmpStages - 1> {});
+                if (powerAmp.usesLibraryMath())
+                    runMonoInterleaved<LibraryMath> (samples, numSamples);
+                else
+                    runMonoInterleaved<InlineMath> (samples, numSamples);
+                return;
+            }
+        }
         forEachPreAmp ([=] (auto& stage) { stage.processMonoBlock (samples, numSamples); });
         toneStack.processMono (samples, numSamples);
         powerAmp.processMonoBlock (samples, numSamples);
+    }
+
+    template <typename Function, size_t... Stage>
+    void forEarlierPreAmps (Function&& function, std::index_sequence<Stage...>)
+    {
+        (function (std::get<Stage> (preAmps)), ...);
+    }
+
+    /** The last preamp stage, the tone stack and the power amp chunk by chunk;
+        the integrator on chunk k beside the power amp's loop on chunk k - 1. */
+    template <typename Math, typename Sample>
+    void runMonoInterleaved (Sample* samples, int numSamples) noexcept
+    {
+        // the stages' own chunk: shorter chunks overlap more of a small block,
+        // but the tone stack's per-call costs then eat the gain
+        constexpr int chunkSamples = PowerAmpCircuit::chunkSamples;
+        static_assert (LastPreAmp::chunkSamples == chunkSamples, "both stages chunk the block alike");
+
+        auto& preAmp = gainStage();
+        auto dither = LastPreAmp::takeDither (numSamples);
+        auto integrator = preAmp.template takeIntegrator<Math>();
+        auto loop = powerAmp.template takeMonoLoop<Math>();
+        double preAmpChunk[chunkSamples];
+        double powerAmpChunk[chunkSamples];
+        int powerAmpOffset = 0;
+        int powerAmpSamples = 0; // the chunk waiting for the power amp's loop
+
+        for (int offset = 0; offset < numSamples; offset += chunkSamples)
+        {
+            const int n = std::min (chunkSamples, numSamples - offset);
+            preAmp.monoFront (samples + offset, preAmpChunk, n, dither);
+
+            const int both = std::min (n, powerAmpSamples);
+            for (int i = 0; i < both; ++i)
+            {
+                preAmpChunk[i] = integrator (preAmpChunk[i]);
+                powerAmpChunk[i] = loop (powerAmpChunk[i]);
+            }
+            for (int i = both; i < n; ++i)
+                preAmpChunk[i] = integrator (preAmpChunk[i]);
+            for (int i = both; i < powerAmpSamples; ++i)
+                powerAmpChunk[i] = loop (powerAmpChunk[i]);
+
+            powerAmp.monoBack (powerAmpChunk, samples + powerAmpOffset, powerAmpSamples);
+            preAmp.monoBack (preAmpChunk, samples + offset, n);
+            toneStack.processMono (samples + offset, n);
+            loop.takeInput (samples + offset, powerAmpChunk, n);
+            powerAmpOffset = offset;
+            powerAmpSamples = n;
+        }
+
+        for (int i = 0; i < powerAmpSamples; ++i)
+            powerAmpChunk[i] = loop (powerAmpChunk[i]);
+        powerAmp.monoBack (powerAmpChunk, samples + powerAmpOffset, powerAmpSamples);
+
+        preAmp.keepIntegrator (integrator);
+        powerAmp.keepMonoLoop (loop);
     }
 
     HalvorinCompressor6 compressor;
     std::tuple<PreAmps...> preAmps;
     AmpToneStack<Contour, LowHigh> toneStack;
     PowerAmp powerAmp;
+    bool interleaving = true;
 };
 
 } // namespace halvorin

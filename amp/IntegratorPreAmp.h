@@ -98,6 +98,73 @@ public:
             runMono<InlineMath> (samples, numSamples);
     }
 
+    /** The mono path in parts, for an owner that runs the integrator's
+        per-sample loop beside another stage's (AmpAssemblyOf): each chunk of
+        up to chunkSamples goes monoFront, the integrator over it, monoBack.
+        Run back to back they are exactly processMono. */
+    static constexpr int chunkSamples = 64;
+
+    /** The integrator's state taken out for a block, so that a loop keeps it
+        in registers: one step per sample, then keepIntegrator. */
+    template <typename Math>
+    struct Integrator
+    {
+        double rate;     // c k
+        double state;    // c s
+        double feedback; // tanh(c s) of the previous sample
+
+        /** One step on the scaled state u = c s: u' = u + c k (t - tanh(u)),
+            written as (c k t + u) - c k tanh(u), so the next step waits on the
+            tanh, one product and one difference; the output d s is (d / c) u. */
+        [[gnu::always_inline]] double operator() (double v) noexcept
+        {
+            const double t = Math::tanh (Derived::inputDrive * v);
+            state = (rate * t + state) - rate * feedback;
+            feedback = Math::tanh (state);
+            return outputPerScaledState * state;
+        }
+    };
+
+    template <typename Math>
+    Integrator<Math> takeIntegrator() const noexcept
+    {
+        return { feedbackScale * integratorRate, leftChannel.state, leftChannel.feedback };
+    }
+
+    template <typename Math>
+    void keepIntegrator (const Integrator<Math>& integrator) noexcept
+    {
+        leftChannel = { integrator.state, integrator.feedback };
+    }
+
+    /** The dither for a block of numSamples (a stage without dither draws none). */
+    static Random15 takeDither (int numSamples) noexcept { return Derived::dithered ? Random15::takeShared (numSamples) : Random15 (0u); }
+
+    /** Input, dither, scale and the gain circuit: n samples into x. */
+    template <typename Sample>
+    void monoFront (const Sample* samples, double* x, int n, Random15& dither) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            x[i] = static_cast<double> (samples[i]);
+            if constexpr (Derived::dithered)
+                x[i] += static_cast<double> (preAmpDither (dither.next()));
+            x[i] *= Derived::inputScale;
+        }
+        gainCircuit.processMonoBlock (x, n);
+    }
+
+    /** The output filter and scale: n samples of x (overwritten) into samples. */
+    template <typename Sample>
+    void monoBack (double* x, Sample* samples, int n) noexcept
+    {
+        outputFilter.processMonoBlock (x, n);
+        for (int i = 0; i < n; ++i)
+            samples[i] = static_cast<Sample> (x[i] * Derived::outputScale);
+    }
+
+    bool usesLibraryMath() const noexcept { return libraryMath; }
+
 protected:
     explicit IntegratorPreAmp (const char* displayName) : FxModule<Derived> (displayName, 1)
     {
@@ -120,8 +187,6 @@ private:
         alone in its loop it no longer shares the machine with two filters called
         one sample at a time. Each pass does what the per-sample loop did, in the
         same order, so the results are the same. */
-    static constexpr int chunkSamples = 64;
-
     template <typename Math, typename Sample>
     void runStereo (Sample* left, Sample* right, int numSamples) noexcept
     {
@@ -167,41 +232,21 @@ private:
     template <typename Math, typename Sample>
     void runMono (Sample* samples, int numSamples) noexcept
     {
-        auto noise = Derived::dithered ? Random15::takeShared (numSamples) : Random15 (0u);
+        auto dither = takeDither (numSamples);
+        auto integrator = takeIntegrator<Math>();
         double x[chunkSamples];
         for (int offset = 0; offset < numSamples; offset += chunkSamples)
         {
             const int n = std::min (chunkSamples, numSamples - offset);
+            monoFront (samples + offset, x, n, dither);
             for (int i = 0; i < n; ++i)
-            {
-                x[i] = static_cast<double> (samples[offset + i]);
-                if constexpr (Derived::dithered)
-                    x[i] += static_cast<double> (preAmpDither (noise.next()));
-                x[i] *= Derived::inputScale;
-            }
-            gainCircuit.processMonoBlock (x, n);
-            for (int i = 0; i < n; ++i)
-                x[i] = integrate<Math> (x[i], leftChannel);
-            outputFilter.processMonoBlock (x, n);
-            for (int i = 0; i < n; ++i)
-                samples[offset + i] = static_cast<Sample> (x[i] * Derived::outputScale);
+                x[i] = integrator (x[i]);
+            monoBack (x, samples + offset, n);
         }
+        keepIntegrator (integrator);
     }
 
-    /** One step on the scaled state u = c s: u' = u + c k (t - tanh(u)), written
-        as (c k t + u) - c k tanh(u), so the next step waits on the tanh, one
-        product and one difference; the output d s is (d / c) u. */
-    template <typename Math>
-    double integrate (double v, Channel& channel) const noexcept
-    {
-        const double t = Math::tanh (Derived::inputDrive * v);
-        const double rate = feedbackScale * integratorRate;
-        channel.state = (rate * t + channel.state) - rate * channel.feedback;
-        channel.feedback = Math::tanh (channel.state);
-        return outputPerScaledState * channel.state;
-    }
-
-    /** The same step on both lanes. */
+    /** The integrator's step (Integrator) on both lanes. */
     template <typename Math>
     Pair integrate (Pair v, Pair& state, Pair& feedback) const noexcept
     {

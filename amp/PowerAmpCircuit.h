@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace halvorin
 {
@@ -110,42 +112,15 @@ public:
         feedbackStateRight = s[1];
     }
 
-    template <typename Sample, typename Curve>
-    void processMono (Sample* samples, int numSamples, double loopGain, Curve&& curve) noexcept
-    {
-        const Coefficients k = coefficients (loopGain);
-        double y = curveOutLeft;
-        double s = feedbackStateLeft;
-        double x[chunkSamples];
-        for (int offset = 0; offset < numSamples; offset += chunkSamples)
-        {
-            const int n = std::min (chunkSamples, numSamples - offset);
-            for (int i = 0; i < n; ++i)
-                x[i] = static_cast<double> (samples[offset + i]) * loopGain;
-            for (int i = 0; i < n; ++i)
-            {
-                const double ahead = x[i] - k.stateToInput * s;
-                const double feedback = k.lowPassInput * y + k.lowPassState * s;
-                s = (y - feedback) * k.warpedGain + feedback;
-                y = curve (ahead - k.outputToInput * y);
-                x[i] = y;
-            }
-            for (int i = 0; i < n; ++i)
-            {
-                outputHighPass.processMonoSample (x[i]);
-                volume.processMonoSample (x[i]);
-                samples[offset + i] = static_cast<Sample> (2.0 * x[i]);
-            }
-        }
-        curveOutLeft = y;
-        feedbackStateLeft = s;
-    }
-
-private:
+    /** The mono path in parts, for an owner that runs the loop beside another
+        stage's per-sample loop (AmpAssemblyOf): each chunk of up to
+        chunkSamples goes takeInput, the loop over it, monoBack. Run back to
+        back they are exactly processMono. */
     static constexpr int chunkSamples = 64;
 
     struct Coefficients
     {
+        double loopGain;
         double warpedGain;    // g
         double lowPassInput;  // g G
         double lowPassState;  // G
@@ -153,12 +128,68 @@ private:
         double outputToInput; // g G loopGain / 2
     };
 
+    /** The loop's state taken out for a block, so that a loop keeps it in
+        registers: one step per sample, then keepMonoLoop. */
+    template <typename Curve>
+    struct MonoLoop
+    {
+        Coefficients k;
+        double y; // the last curve output, not yet through the feedback low-pass
+        double s; // the low-pass state before it
+        Curve curve;
+
+        /** The input scaled by the loop gain: n samples into x. */
+        template <typename Sample>
+        void takeInput (const Sample* samples, double* x, int n) const noexcept
+        {
+            for (int i = 0; i < n; ++i)
+                x[i] = static_cast<double> (samples[i]) * k.loopGain;
+        }
+
+        [[gnu::always_inline]] double operator() (double scaledInput) noexcept
+        {
+            const double ahead = scaledInput - k.stateToInput * s;
+            const double feedback = k.lowPassInput * y + k.lowPassState * s;
+            s = (y - feedback) * k.warpedGain + feedback;
+            y = curve (ahead - k.outputToInput * y);
+            return y;
+        }
+    };
+
+    template <typename Curve>
+    MonoLoop<std::decay_t<Curve>> takeMonoLoop (double loopGain, Curve&& curve) const noexcept
+    {
+        return { coefficients (loopGain), curveOutLeft, feedbackStateLeft, std::forward<Curve> (curve) };
+    }
+
+    template <typename Loop>
+    void keepMonoLoop (const Loop& loop) noexcept
+    {
+        curveOutLeft = loop.y;
+        feedbackStateLeft = loop.s;
+    }
+
+    /** The output high-pass, the volume and the output's x 2: n samples of x
+        (overwritten) into samples. */
+    template <typename Sample>
+    void monoBack (double* x, Sample* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            outputHighPass.processMonoSample (x[i]);
+            volume.processMonoSample (x[i]);
+            samples[i] = static_cast<Sample> (2.0 * x[i]);
+        }
+    }
+
+private:
+
     Coefficients coefficients (double loopGain) const noexcept
     {
         const double g = feedbackLowPass.getWarpedGain();
         const double G = feedbackLowPass.getResolvedGain();
         const double halfLoopGain = 0.5 * loopGain;
-        return { g, g * G, G, G * halfLoopGain, g * G * halfLoopGain };
+        return { loopGain, g, g * G, G, G * halfLoopGain, g * G * halfLoopGain };
     }
 
     // the last curve outputs, not yet through the feedback low-pass, and the

@@ -3,6 +3,9 @@
 #include "FxModule.h"
 #include "PowerAmpCircuit.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace halvorin
 {
 
@@ -50,15 +53,50 @@ public:
     void processMono (Sample* samples, int numSamples) noexcept
     {
         if (libraryMath)
-            circuit.processMono (samples, numSamples, Derived::inputGain, [this] (double c) { return self().template transferCurve<LibraryMath> (c); });
+            runMono<LibraryMath> (samples, numSamples);
         else
-            circuit.processMono (samples, numSamples, Derived::inputGain * tabulatedScale(), [this] (double v) { return self().tabulatedCurveInSteps (v); });
+            runMono<InlineMath> (samples, numSamples);
     }
+
+    /** The mono path in parts (PowerAmpCircuit's), with the curve this stage
+        runs: the table, or the definition when set to the library's math. */
+    template <typename Math>
+    auto takeMonoLoop() const noexcept
+    {
+        if constexpr (std::is_same_v<Math, LibraryMath>)
+            return circuit.takeMonoLoop (Derived::inputGain, [this] (double c) { return self().template transferCurve<LibraryMath> (c); });
+        else
+            return circuit.takeMonoLoop (Derived::inputGain * tabulatedScale(), [this] (double v) { return self().tabulatedCurveInSteps (v); });
+    }
+
+    template <typename Loop>
+    void keepMonoLoop (const Loop& loop) noexcept { circuit.keepMonoLoop (loop); }
+
+    template <typename Sample>
+    void monoBack (double* x, Sample* samples, int n) noexcept { circuit.monoBack (x, samples, n); }
+
+    bool usesLibraryMath() const noexcept { return libraryMath; }
 
 protected:
     explicit PowerAmpStage (const char* displayName) : FxModule<Derived> (displayName, 1) {}
 
 private:
+    template <typename Math, typename Sample>
+    void runMono (Sample* samples, int numSamples) noexcept
+    {
+        auto loop = takeMonoLoop<Math>();
+        double x[PowerAmpCircuit::chunkSamples];
+        for (int offset = 0; offset < numSamples; offset += PowerAmpCircuit::chunkSamples)
+        {
+            const int n = std::min (PowerAmpCircuit::chunkSamples, numSamples - offset);
+            loop.takeInput (samples + offset, x, n);
+            for (int i = 0; i < n; ++i)
+                x[i] = loop (x[i]);
+            monoBack (x, samples + offset, n);
+        }
+        keepMonoLoop (loop);
+    }
+
     const Derived& self() const noexcept { return static_cast<const Derived&> (*this); }
     static double tabulatedScale() noexcept { return Derived::tabulatedCurve().getStepsPerUnit(); }
 

@@ -343,3 +343,35 @@ TYPED_TEST (AmpAssemblies, InlineFunctionsStayWithinMinus100DecibelsOfTheLibrary
                         << (stereo ? " of stereo" : " of mono");
             }
 }
+
+TEST (AmpAssemblyInterleaving, MonoChunksGiveExactlyTheWholeBlockRunAtEveryBlockSize)
+{
+    // the Fet and Drive amps end in a tanh integrator, so their mono blocks run
+    // the integrator beside the power amp chunk by chunk; every member must see
+    // the same samples in the same order as in the member-by-member run, at
+    // block sizes below, at and around the 64-sample chunk
+    auto check = [] (auto interleaved, auto wholeBlock, const char* name) {
+        for (auto* amp : { interleaved.get(), wholeBlock.get() })
+            selectAmp (*amp, 48000.0f);
+        wholeBlock->setInterleaving (false);
+
+        auto input = sine (0.8, 55.0, 48000.0, 6000);
+        std::vector<float> a (input.begin(), input.end()), b = a;
+        size_t offset = 0;
+        for (int block : { 1, 63, 64, 65, 100, 256, 1000, 128, 2 })
+        {
+            const auto n = std::min (static_cast<size_t> (block), a.size() - offset);
+            Random15::seedShared (99u); // the same dither for both runs
+            interleaved->processMonoBlock (a.data() + offset, static_cast<int> (n));
+            Random15::seedShared (99u);
+            wholeBlock->processMonoBlock (b.data() + offset, static_cast<int> (n));
+            offset += n;
+        }
+        ASSERT_GT (offset, 1000u);
+        EXPECT_GT (peakOf (a, 0, static_cast<int> (offset)), 0.01) << name;
+        for (size_t i = 0; i < offset; ++i)
+            ASSERT_EQ (a[i], b[i]) << name << " sample " << i;
+    };
+    check (std::make_unique<HalvorinAmp2>(), std::make_unique<HalvorinAmp2>(), "Fet");
+    check (std::make_unique<HalvorinAmp3>(), std::make_unique<HalvorinAmp3>(), "Drive");
+}
