@@ -102,17 +102,15 @@ void PartitionedConvolver::blockOutputOf (int engine, int m) noexcept
 {
     // partition p meets the input of p blocks before; the products are summed in
     // partition order
-    const std::ptrdiff_t im = binStride;
-    const double* x = inputSpectrum (m);
-    const double* h = engineSpectrum (engine, 0);
-    double* sum = accumulator.data();
-    kernels::multiplySpectra (isa, x, x + im, h, h + im, sum, sum + im, numBins);
-    for (int p = 1; p < numPartitions; ++p)
+    const double* x[numPartitions];
+    const double* h[numPartitions];
+    for (int p = 0; p < numPartitions; ++p)
     {
-        x = inputSpectrum (m - p);
-        h = engineSpectrum (engine, p);
-        kernels::multiplyAddSpectra (isa, x, x + im, h, h + im, sum, sum + im, numBins);
+        x[p] = inputSpectrum (m - p);
+        h[p] = engineSpectrum (engine, p);
     }
+    double* sum = accumulator.data();
+    kernels::sumOfProducts (isa, x, h, numPartitions, binStride, sum, sum + binStride, numBins);
     toInterleaved (accumulator.data(), blockBins.data());
     fft.inverse (blockBins.data(), blockOutput.data());
 }

@@ -34,6 +34,7 @@ public:
     using Complex = RealFft::Complex;
 
     static constexpr int numPartitions = 7;
+    static_assert (numPartitions <= kernels::maxProducts);
     // the seven blocks a sum reads, and one more for the block before, which an
     // engine taking a response over needs to rebuild its output ring
     static constexpr int delayLineBlocks = 8;
