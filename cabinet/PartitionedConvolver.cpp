@@ -18,6 +18,7 @@ PartitionedConvolver::PartitionedConvolver (int blockSamples)
       fftSize (2 * blockSamples),
       numBins (blockSamples + 1),
       binStride (roundUpToEight (blockSamples + 1)),
+      inverseScale (1.0 / (2 * blockSamples)),
       fft (2 * blockSamples),
       inputBlock (static_cast<std::size_t> (fftSize)),
       blockBins (static_cast<std::size_t> (numBins)),
@@ -61,6 +62,12 @@ void PartitionedConvolver::loadPartitions (const double* response) noexcept
         std::fill (loadSamples.data() + blockSize, loadSamples.data() + fftSize, 0.0);
         fft.forward (loadSamples.data(), loadBins.data());
         toSplit (loadBins.data(), pendingSpectrum (p));
+        // the inverse transform's 1/N goes into the partitions: N is a power of two,
+        // so the scaled products, their sums and the transform of those come out
+        // exactly as scaling the transform's output would give them
+        double* spectrum = pendingSpectrum (p);
+        for (std::ptrdiff_t i = 0; i < 2 * binStride; ++i)
+            spectrum[i] *= inverseScale;
     }
 }
 
@@ -120,20 +127,17 @@ void PartitionedConvolver::primeOutputRing (int engine) noexcept
     // the half being read holds the first half of the last block's output plus the
     // second half of the one before; the other half holds the last block's second
     // half, which the next block adds to. Sums are formed as processing forms them.
-    const double scale = 1.0 / fftSize;
     const int lastBlock = blockCounter - 1;
     double* current = outputRing (engine) + (readIndex - fillCount);
     double* next = outputRing (engine) + (readIndex - fillCount + blockSize) % fftSize;
     const double* y = blockOutput.data();
 
     blockOutputOf (engine, lastBlock - 1);
-    for (int i = 0; i < blockSize; ++i)
-        current[i] = y[blockSize + i] * scale;
+    std::copy (y + blockSize, y + fftSize, current);
     blockOutputOf (engine, lastBlock);
     for (int i = 0; i < blockSize; ++i)
-        current[i] += y[i] * scale;
-    for (int i = 0; i < blockSize; ++i)
-        next[i] = y[blockSize + i] * scale;
+        current[i] += y[i];
+    std::copy (y + blockSize, y + fftSize, next);
 }
 
 template <bool both>
@@ -146,7 +150,6 @@ void PartitionedConvolver::runBlock() noexcept
     // the read index is 0 or B here: the B positions consumed since the previous
     // block are free again, and the output block overlaps the previous block's
     // tail from the read index on
-    const double scale = 1.0 / fftSize;
     const int nextHalf = (readIndex + blockSize) % fftSize;
     for (int engine : { active, 1 - active })
     {
@@ -155,9 +158,8 @@ void PartitionedConvolver::runBlock() noexcept
         double* next = outputRing (engine) + nextHalf;
         const double* y = blockOutput.data();
         for (int i = 0; i < blockSize; ++i)
-            current[i] += y[i] * scale;
-        for (int i = 0; i < blockSize; ++i)
-            next[i] = y[blockSize + i] * scale;
+            current[i] += y[i];
+        std::copy (y + blockSize, y + fftSize, next);
         if (! both)
             break;
     }

@@ -88,7 +88,8 @@ private:
     void process (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept;
     template <bool both>
     void runBlock() noexcept;
-    /** The time-domain output of block m for the engine, in blockOutput, unscaled. */
+    /** The time-domain output of block m for the engine, in blockOutput; the
+        partitions carry the inverse transform's scale. */
     void blockOutputOf (int engine, int m) noexcept;
     /** Rebuilds the engine's output ring from the delay line, as if it had held its
         spectra all along. */
@@ -101,6 +102,8 @@ private:
     const int numBins;
     // a whole number of 64-byte lines, so every half-spectrum starts aligned
     const std::ptrdiff_t binStride;
+    // 1/N, exact: the block sizes are powers of two
+    const double inverseScale;
 
     RealFft fft;
     AlignedArray<double> inputBlock;
