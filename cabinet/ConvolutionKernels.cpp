@@ -135,6 +135,30 @@ HALVORIN_INLINE void sumProducts (const double* const* a, const double* const* b
         sumBin (a, b, count, imagOffset, sumRe, sumIm, i);
 }
 
+HALVORIN_INLINE void deinterleave (const double* __restrict bins, double* __restrict re, double* __restrict im, int numBins) noexcept
+{
+    for (int i = 0; i < numBins; ++i)
+    {
+        re[i] = bins[2 * i];
+        im[i] = bins[2 * i + 1];
+    }
+}
+
+HALVORIN_INLINE void interleave (const double* __restrict re, const double* __restrict im, double* __restrict bins, int numBins) noexcept
+{
+    for (int i = 0; i < numBins; ++i)
+    {
+        bins[2 * i] = re[i];
+        bins[2 * i + 1] = im[i];
+    }
+}
+
+HALVORIN_INLINE void add (const double* __restrict from, double* __restrict to, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        to[i] += from[i];
+}
+
 void firPortable (const double* c, int taps, const double* x, double* out, int n) noexcept
 {
     firOfLength<8> (c, taps, x, out, n);
@@ -145,6 +169,10 @@ void sumOfProductsPortable (const double* const* a, const double* const* b, int 
 {
     sumProducts<Doubles2> (a, b, count, imagOffset, sumRe, sumIm, numBins);
 }
+
+void deinterleavePortable (const double* bins, double* re, double* im, int numBins) noexcept { deinterleave (bins, re, im, numBins); }
+void interleavePortable (const double* re, const double* im, double* bins, int numBins) noexcept { interleave (re, im, bins, numBins); }
+void addPortable (const double* from, double* to, int n) noexcept { add (from, to, n); }
 
 #if HALVORIN_AVX_BUILD
 // No "fma" target, and this file is built with floating-point contraction off (the
@@ -172,6 +200,13 @@ HALVORIN_TARGET_AVX512 void sumOfProductsAvx512 (const double* const* a, const d
     sumProducts<Doubles8> (a, b, count, imagOffset, sumRe, sumIm, numBins);
 }
 
+HALVORIN_TARGET_AVX void deinterleaveAvx (const double* bins, double* re, double* im, int numBins) noexcept { deinterleave (bins, re, im, numBins); }
+HALVORIN_TARGET_AVX void interleaveAvx (const double* re, const double* im, double* bins, int numBins) noexcept { interleave (re, im, bins, numBins); }
+HALVORIN_TARGET_AVX void addAvx (const double* from, double* to, int n) noexcept { add (from, to, n); }
+HALVORIN_TARGET_AVX512 void deinterleaveAvx512 (const double* bins, double* re, double* im, int numBins) noexcept { deinterleave (bins, re, im, numBins); }
+HALVORIN_TARGET_AVX512 void interleaveAvx512 (const double* re, const double* im, double* bins, int numBins) noexcept { interleave (re, im, bins, numBins); }
+HALVORIN_TARGET_AVX512 void addAvx512 (const double* from, double* to, int n) noexcept { add (from, to, n); }
+
 Isa processorIsa() noexcept
 {
     // may run before any constructor of the runtime: initialise the feature bits first
@@ -183,7 +218,26 @@ Isa processorIsa() noexcept
 
 // decided once when the library is loaded, so no call ever pays for the check
 const Isa availableIsa = processorIsa();
+
+    #define HALVORIN_BUILDS(name) name##Portable, name##Avx, name##Avx512
+#else
+    #define HALVORIN_BUILDS(name) name##Portable, name##Portable, name##Portable
 #endif
+
+/** Runs the build the caller asked for, or the best one below it that the processor has. */
+template <typename Function, typename... Args>
+HALVORIN_INLINE void runBuild (Isa isa, Function portable, [[maybe_unused]] Function avx, [[maybe_unused]] Function avx512,
+                               Args... args) noexcept
+{
+#if HALVORIN_AVX_BUILD
+    isa = std::min (isa, availableIsa);
+    if (isa == Isa::avx512)
+        return avx512 (args...);
+    if (isa == Isa::avx)
+        return avx (args...);
+#endif
+    portable (args...);
+}
 } // namespace
 
 Isa bestIsa() noexcept
@@ -197,28 +251,28 @@ Isa bestIsa() noexcept
 
 void directFir (Isa isa, const double* coefficients, int taps, const double* x, double* out, int n) noexcept
 {
-#if HALVORIN_AVX_BUILD
-    // a build the processor lacks falls back to the best one it has
-    isa = std::min (isa, availableIsa);
-    if (isa == Isa::avx512)
-        return firAvx512 (coefficients, taps, x, out, n);
-    if (isa == Isa::avx)
-        return firAvx (coefficients, taps, x, out, n);
-#endif
-    firPortable (coefficients, taps, x, out, n);
+    runBuild (isa, HALVORIN_BUILDS (fir), coefficients, taps, x, out, n);
 }
 
 void sumOfProducts (Isa isa, const double* const* a, const double* const* b, int count, std::ptrdiff_t imagOffset,
                     double* sumRe, double* sumIm, int numBins) noexcept
 {
-#if HALVORIN_AVX_BUILD
-    isa = std::min (isa, availableIsa);
-    if (isa == Isa::avx512)
-        return sumOfProductsAvx512 (a, b, count, imagOffset, sumRe, sumIm, numBins);
-    if (isa == Isa::avx)
-        return sumOfProductsAvx (a, b, count, imagOffset, sumRe, sumIm, numBins);
-#endif
-    sumOfProductsPortable (a, b, count, imagOffset, sumRe, sumIm, numBins);
+    runBuild (isa, HALVORIN_BUILDS (sumOfProducts), a, b, count, imagOffset, sumRe, sumIm, numBins);
+}
+
+void deinterleaveBins (Isa isa, const double* bins, double* re, double* im, int numBins) noexcept
+{
+    runBuild (isa, HALVORIN_BUILDS (deinterleave), bins, re, im, numBins);
+}
+
+void interleaveBins (Isa isa, const double* re, const double* im, double* bins, int numBins) noexcept
+{
+    runBuild (isa, HALVORIN_BUILDS (interleave), re, im, bins, numBins);
+}
+
+void addInto (Isa isa, const double* from, double* to, int n) noexcept
+{
+    runBuild (isa, HALVORIN_BUILDS (add), from, to, n);
 }
 
 } // namespace halvorin::kernels

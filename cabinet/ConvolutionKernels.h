@@ -34,4 +34,12 @@ constexpr int maxProducts = 8;
 void sumOfProducts (Isa isa, const double* const* a, const double* const* b, int count, std::ptrdiff_t imagOffset,
                     double* sumRe, double* sumIm, int numBins) noexcept;
 
+/** Interleaved bins (real, imaginary, real, ...) to real and imaginary arrays. */
+void deinterleaveBins (Isa isa, const double* bins, double* re, double* im, int numBins) noexcept;
+/** Real and imaginary arrays to interleaved bins. */
+void interleaveBins (Isa isa, const double* re, const double* im, double* bins, int numBins) noexcept;
+
+/** to[i] += from[i] for i < n. */
+void addInto (Isa isa, const double* from, double* to, int n) noexcept;
+
 } // namespace halvorin::kernels

@@ -36,21 +36,13 @@ PartitionedConvolver::PartitionedConvolver (int blockSamples)
 
 void PartitionedConvolver::toSplit (const Complex* bins, double* spectrum) const noexcept
 {
-    double* re = spectrum;
-    double* im = spectrum + binStride;
-    for (int i = 0; i < numBins; ++i)
-    {
-        re[i] = bins[i].real();
-        im[i] = bins[i].imag();
-    }
+    // std::complex<double> is laid out as its real and imaginary parts
+    kernels::deinterleaveBins (isa, reinterpret_cast<const double*> (bins), spectrum, spectrum + binStride, numBins);
 }
 
 void PartitionedConvolver::toInterleaved (const double* spectrum, Complex* bins) const noexcept
 {
-    const double* re = spectrum;
-    const double* im = spectrum + binStride;
-    for (int i = 0; i < numBins; ++i)
-        bins[i] = { re[i], im[i] };
+    kernels::interleaveBins (isa, spectrum, spectrum + binStride, reinterpret_cast<double*> (bins), numBins);
 }
 
 void PartitionedConvolver::loadPartitions (const double* response) noexcept
@@ -135,8 +127,7 @@ void PartitionedConvolver::primeOutputRing (int engine) noexcept
     blockOutputOf (engine, lastBlock - 1);
     std::copy (y + blockSize, y + fftSize, current);
     blockOutputOf (engine, lastBlock);
-    for (int i = 0; i < blockSize; ++i)
-        current[i] += y[i];
+    kernels::addInto (isa, y, current, blockSize);
     std::copy (y + blockSize, y + fftSize, next);
 }
 
@@ -157,8 +148,7 @@ void PartitionedConvolver::runBlock() noexcept
         double* current = outputRing (engine) + readIndex;
         double* next = outputRing (engine) + nextHalf;
         const double* y = blockOutput.data();
-        for (int i = 0; i < blockSize; ++i)
-            current[i] += y[i];
+        kernels::addInto (isa, y, current, blockSize);
         std::copy (y + blockSize, y + fftSize, next);
         if (! both)
             break;
@@ -184,15 +174,9 @@ void PartitionedConvolver::process (const double* input, double* activeOutput, d
         // so a run up to the next block never wraps the ring
         const int run = std::min (n - done, blockSize - fillCount);
         std::copy (input + done, input + done + run, inputBlock.data() + fillCount);
-        const double* ring = outputRing (active) + readIndex;
-        for (int i = 0; i < run; ++i)
-            activeOutput[done + i] += ring[i];
+        kernels::addInto (isa, outputRing (active) + readIndex, activeOutput + done, run);
         if constexpr (both)
-        {
-            const double* incomingRing = outputRing (1 - active) + readIndex;
-            for (int i = 0; i < run; ++i)
-                incomingOutput[done + i] += incomingRing[i];
-        }
+            kernels::addInto (isa, outputRing (1 - active) + readIndex, incomingOutput + done, run);
 
         fillCount += run;
         readIndex += run;

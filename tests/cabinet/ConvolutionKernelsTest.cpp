@@ -120,3 +120,33 @@ TEST (ConvolutionKernels, DirectFirAddsEveryTapOfTheHead)
                 ASSERT_EQ (out[static_cast<size_t> (t)], t < taps ? t + 1.0 : 0.0) << taps << " taps, t = " << t;
         }
 }
+
+TEST (ConvolutionKernels, BinLayoutsAndSumsMoveEveryValueToItsPlace)
+{
+    // lengths shorter than, equal to and past a whole number of vectors
+    for (auto isa : { kernels::Isa::portable, kernels::Isa::avx, kernels::Isa::avx512 })
+        for (int n : { 1, 8, 9, 65, 513 })
+        {
+            const auto count = static_cast<size_t> (n);
+            std::vector<double> bins (2 * count);
+            for (size_t i = 0; i < bins.size(); ++i)
+                bins[i] = static_cast<double> (i);
+
+            std::vector<double> re (count), im (count);
+            kernels::deinterleaveBins (isa, bins.data(), re.data(), im.data(), n);
+            for (size_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ (re[i], 2.0 * i) << n << " bins, bin " << i;
+                ASSERT_EQ (im[i], 2.0 * i + 1.0) << n << " bins, bin " << i;
+            }
+
+            std::vector<double> back (2 * count, -1.0);
+            kernels::interleaveBins (isa, re.data(), im.data(), back.data(), n);
+            EXPECT_EQ (back, bins) << n << " bins";
+
+            // im[i] = 2i + 1 added to re[i] = 2i
+            kernels::addInto (isa, im.data(), re.data(), n);
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_EQ (re[i], 4.0 * i + 1.0) << n << " values, value " << i;
+        }
+}
