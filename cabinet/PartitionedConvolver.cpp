@@ -88,6 +88,7 @@ void PartitionedConvolver::clearAll() noexcept
     outputRings.clear();
     loadSamples.clear();
     loadBins.clear();
+    restartCounters();
 }
 
 void PartitionedConvolver::clearInput() noexcept
@@ -95,6 +96,15 @@ void PartitionedConvolver::clearInput() noexcept
     inputBlock.clear();
     inputSpectra.clear();
     outputRings.clear();
+    restartCounters();
+}
+
+void PartitionedConvolver::restartCounters() noexcept
+{
+    fillCount = 0;
+    readIndex = 0;
+    blockCounter = 0;
+    phase = 0;
 }
 
 void PartitionedConvolver::blockOutputOf (int engine, int m) noexcept
@@ -132,11 +142,18 @@ void PartitionedConvolver::primeOutputRing (int engine) noexcept
 }
 
 template <bool both>
-void PartitionedConvolver::runBlock() noexcept
+void PartitionedConvolver::runBlock (const double* sameSpectrum) noexcept
 {
     const int m = blockCounter;
-    fft.forward (inputBlock.data(), blockBins.data());
-    toSplit (blockBins.data(), inputSpectrum (m));
+    if (sameSpectrum != nullptr)
+    {
+        std::copy (sameSpectrum, sameSpectrum + 2 * binStride, inputSpectrum (m));
+    }
+    else
+    {
+        fft.forward (inputBlock.data(), blockBins.data());
+        toSplit (blockBins.data(), inputSpectrum (m));
+    }
 
     // the read index is 0 or B here: the B positions consumed since the previous
     // block are free again, and the output block overlaps the previous block's
@@ -160,15 +177,26 @@ void PartitionedConvolver::runBlock() noexcept
 }
 
 template <bool both>
-void PartitionedConvolver::process (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept
+void PartitionedConvolver::process (const double* input, double* activeOutput, double* incomingOutput, int n, SameInput same) noexcept
 {
+    const int turn = delayLineBlocks * blockSize;
+    phase = (phase + n) % turn;
+    if (same.source != nullptr && same.source->phase != phase)
+        same.source = nullptr;
+
     int done = 0;
     while (done < n)
     {
         if (readIndex == fftSize)
             readIndex = 0;
         if (fillCount == blockSize)
-            runBlock<both>();
+        {
+            // the source ran these samples already: its transform of this block is
+            // still in its delay line, which holds more blocks than a call of n
+            // samples adds
+            const bool sameBlock = same.source != nullptr && same.matchingBefore + done >= blockSize;
+            runBlock<both> (sameBlock ? same.source->inputSpectrum (blockCounter) : nullptr);
+        }
 
         // read index and fill count move together and the ring is two blocks long,
         // so a run up to the next block never wraps the ring
@@ -184,14 +212,14 @@ void PartitionedConvolver::process (const double* input, double* activeOutput, d
     }
 }
 
-void PartitionedConvolver::processAdding (const double* input, double* output, int n) noexcept
+void PartitionedConvolver::processAdding (const double* input, double* output, int n, SameInput same) noexcept
 {
-    process<false> (input, output, nullptr, n);
+    process<false> (input, output, nullptr, n, same);
 }
 
-void PartitionedConvolver::processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept
+void PartitionedConvolver::processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n, SameInput same) noexcept
 {
-    process<true> (input, activeOutput, incomingOutput, n);
+    process<true> (input, activeOutput, incomingOutput, n, same);
 }
 
 std::size_t PartitionedConvolver::getMemoryBytes() const noexcept
