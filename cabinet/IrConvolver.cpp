@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace halvorin
@@ -133,6 +134,7 @@ void IrConvolver::clearResponses() noexcept
 
 void IrConvolver::clear() noexcept
 {
+    matchingSamples = 0;
     for (auto& channel : channels)
     {
         channel.history.fill (0.0);
@@ -143,6 +145,7 @@ void IrConvolver::clear() noexcept
 
 void IrConvolver::resetConvolvers() noexcept
 {
+    matchingSamples = 0;
     for (auto& channel : channels)
     {
         channel.shortMiddle.clearAll();
@@ -153,70 +156,109 @@ void IrConvolver::resetConvolvers() noexcept
 }
 
 template <typename Sample>
-void IrConvolver::processChannel (Channel& channel, Sample* samples, int numSamples) noexcept
+void IrConvolver::takeInput (Channel& channel, const Sample* samples, int n) noexcept
 {
-    if (fading)
-        return fadeChannel (channel, samples, numSamples);
-
-    auto& middle = middleOf (channel);
-    auto& tail = tailOf (channel);
-    const double* head = channel.heads[static_cast<std::size_t> (activeEngine)].data();
     double* input = channel.history.data() + historySamples;
-    double output[runSamples];
-
-    for (int start = 0; start < numSamples; start += runSamples)
-    {
-        const int n = std::min (runSamples, numSamples - start);
-        for (int i = 0; i < n; ++i)
-            input[i] = static_cast<double> (samples[start + i]);
-
-        kernels::directFir (isa, head, getHeadLength(), input, output, n);
-
-        // head + middle + tail, summed in that order
-        middle.processAdding (input, output, n);
-        tail.processAdding (input, output, n);
-
-        writeOutput (input, output, samples, start, n);
-
-        std::copy (input + n - historySamples, input + n, channel.history.data());
-    }
+    for (int i = 0; i < n; ++i)
+        input[i] = static_cast<double> (samples[i]);
 }
 
 template <typename Sample>
-void IrConvolver::fadeChannel (Channel& channel, Sample* samples, int numSamples) noexcept
+void IrConvolver::processRun (Channel& channel, Sample* samples, int start, int n, Channel* sameInput) noexcept
+{
+    if (fading)
+        return fadeRun (channel, samples, start, n, sameInput);
+
+    const double* head = channel.heads[static_cast<std::size_t> (activeEngine)].data();
+    const double* input = channel.history.data() + historySamples;
+    double output[runSamples];
+    const auto same = sameInputsOf (sameInput);
+
+    kernels::directFir (isa, head, getHeadLength(), input, output, n);
+
+    // head + middle + tail, summed in that order
+    middleOf (channel).processAdding (input, output, n, same[0]);
+    tailOf (channel).processAdding (input, output, n, same[1]);
+
+    writeOutput (input, output, samples, start, n);
+    keepHistory (channel, n);
+}
+
+template <typename Sample>
+void IrConvolver::fadeRun (Channel& channel, Sample* samples, int start, int n, Channel* sameInput) noexcept
 {
     // Both responses run on the same input; the new one's weight rises linearly to
     // 1 at the fade's last sample and stays there until the block ends, so a fade
     // may end inside a block and the rest of the block is the new response exactly.
-    auto& middle = middleOf (channel);
-    auto& tail = tailOf (channel);
     const double* oldHead = channel.heads[static_cast<std::size_t> (activeEngine)].data();
     const double* newHead = channel.heads[static_cast<std::size_t> (1 - activeEngine)].data();
-    double* input = channel.history.data() + historySamples;
+    const double* input = channel.history.data() + historySamples;
     double oldOutput[runSamples];
     double newOutput[runSamples];
     const double step = 1.0 / static_cast<double> (fadeLength);
+    const auto same = sameInputsOf (sameInput);
 
+    kernels::directFir (isa, oldHead, getHeadLength(), input, oldOutput, n);
+    kernels::directFir (isa, newHead, getHeadLength(), input, newOutput, n);
+    middleOf (channel).processAddingBoth (input, oldOutput, newOutput, n, same[0]);
+    tailOf (channel).processAddingBoth (input, oldOutput, newOutput, n, same[1]);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double weight = std::min (1.0, static_cast<double> (fadePosition + start + i + 1) * step);
+        oldOutput[i] = (1.0 - weight) * oldOutput[i] + weight * newOutput[i];
+    }
+    writeOutput (input, oldOutput, samples, start, n);
+    keepHistory (channel, n);
+}
+
+std::array<PartitionedConvolver::SameInput, 2> IrConvolver::sameInputsOf (Channel* sameInput) noexcept
+{
+    if (sameInput == nullptr)
+        return {};
+    return { { { &middleOf (*sameInput), matchingSamples }, { &tailOf (*sameInput), matchingSamples } } };
+}
+
+void IrConvolver::keepHistory (Channel& channel, int n) noexcept
+{
+    const double* input = channel.history.data() + historySamples;
+    std::copy (input + n - historySamples, input + n, channel.history.data());
+}
+
+template <typename Sample>
+void IrConvolver::processBoth (Sample* left, Sample* right, int numSamples) noexcept
+{
+    // the channels take turns run by run, so that when both get the same samples
+    // the right one can take the left one's input transforms while they are fresh
+    auto& first = channels[0];
+    auto& second = channels[1];
     for (int start = 0; start < numSamples; start += runSamples)
     {
         const int n = std::min (runSamples, numSamples - start);
-        for (int i = 0; i < n; ++i)
-            input[i] = static_cast<double> (samples[start + i]);
+        takeInput (first, left + start, n);
+        takeInput (second, right + start, n);
+        // bit for bit: a transform of the left samples is the right one's only then
+        const bool same = std::memcmp (first.history.data() + historySamples, second.history.data() + historySamples,
+                                       static_cast<std::size_t> (n) * sizeof (double))
+                          == 0;
 
-        kernels::directFir (isa, oldHead, getHeadLength(), input, oldOutput, n);
-        kernels::directFir (isa, newHead, getHeadLength(), input, newOutput, n);
-        middle.processAddingBoth (input, oldOutput, newOutput, n);
-        tail.processAddingBoth (input, oldOutput, newOutput, n);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const double weight = std::min (1.0, static_cast<double> (fadePosition + start + i + 1) * step);
-            oldOutput[i] = (1.0 - weight) * oldOutput[i] + weight * newOutput[i];
-        }
-        writeOutput (input, oldOutput, samples, start, n);
-
-        std::copy (input + n - historySamples, input + n, channel.history.data());
+        processRun (first, left, start, n, nullptr);
+        processRun (second, right, start, n, same ? &first : nullptr);
+        matchingSamples = same ? std::min (matchingSamples + n, maxMatchingSamples) : 0;
     }
+}
+
+template <typename Sample>
+void IrConvolver::processOne (Sample* samples, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += runSamples)
+    {
+        const int n = std::min (runSamples, numSamples - start);
+        takeInput (channels[0], samples + start, n);
+        processRun (channels[0], samples, start, n, nullptr);
+    }
+    // the right channel heard nothing of this
+    matchingSamples = 0;
 }
 
 template <typename Sample>
@@ -272,27 +314,25 @@ void IrConvolver::advanceFades (int numSamples) noexcept
 
 void IrConvolver::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    processChannel (channels[0], left, numSamples);
-    processChannel (channels[1], right, numSamples);
+    processBoth (left, right, numSamples);
     advanceFades (numSamples);
 }
 
 void IrConvolver::processMono (float* samples, int numSamples) noexcept
 {
-    processChannel (channels[0], samples, numSamples);
+    processOne (samples, numSamples);
     advanceFades (numSamples);
 }
 
 void IrConvolver::processStereo (double* left, double* right, int numSamples) noexcept
 {
-    processChannel (channels[0], left, numSamples);
-    processChannel (channels[1], right, numSamples);
+    processBoth (left, right, numSamples);
     advanceFades (numSamples);
 }
 
 void IrConvolver::processMono (double* samples, int numSamples) noexcept
 {
-    processChannel (channels[0], samples, numSamples);
+    processOne (samples, numSamples);
     advanceFades (numSamples);
 }
 

@@ -33,7 +33,11 @@ namespace halvorin
     without a lock: the audio thread only copies a set that is ready and never
     waits; a load waits the few microseconds of a running copy (or another thread's
     load) before it starts writing, and a ready set not yet taken over is simply
-    replaced, so a load never depends on the audio thread running. */
+    replaced, so a load never depends on the audio thread running.
+
+    When both channels get the same samples (one signal into two responses), the
+    right channel's partitioned convolvers take the left one's input transforms
+    instead of making their own; the output is the same to the bit. */
 class IrConvolver final
 {
 public:
@@ -136,9 +140,23 @@ private:
     PartitionedConvolver& tailOf (Channel& c) noexcept { return shortMode ? c.shortTail : c.longTail; }
 
     template <typename Sample>
-    void processChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
+    void processBoth (Sample* left, Sample* right, int numSamples) noexcept;
     template <typename Sample>
-    void fadeChannel (Channel& channel, Sample* samples, int numSamples) noexcept;
+    void processOne (Sample* samples, int numSamples) noexcept;
+    /** Widens the next n samples into the channel's history. */
+    template <typename Sample>
+    void takeInput (Channel& channel, const Sample* samples, int n) noexcept;
+    /** Convolves the run of n samples taken in last and writes it to
+        samples[start ...]. sameInput: a channel that has just run the same samples,
+        whose input transforms this one may take, or nullptr. */
+    template <typename Sample>
+    void processRun (Channel& channel, Sample* samples, int start, int n, Channel* sameInput) noexcept;
+    template <typename Sample>
+    void fadeRun (Channel& channel, Sample* samples, int start, int n, Channel* sameInput) noexcept;
+    /** What the middle and the tail convolvers may take from sameInput's. */
+    std::array<PartitionedConvolver::SameInput, 2> sameInputsOf (Channel* sameInput) noexcept;
+    /** Keeps the last inputs the head needs in front of the next run. */
+    void keepHistory (Channel& channel, int n) noexcept;
     /** The convolution's share of the output after `count` samples of the
         engagement fade. */
     double wetShare (int count) const noexcept;
@@ -160,6 +178,10 @@ private:
     bool engaged = true;
     int wetCount = 0;
     bool untouchedSinceClear = true;
+    // how many of the latest samples both channels got alike, counted up to the
+    // longest block of any convolver
+    int matchingSamples = 0;
+    static constexpr int maxMatchingSamples = 8 * longHeadTaps;
     const kernels::Isa isa;
     std::array<Channel, 2> channels;
     std::atomic<LoadState> loadState { LoadState::idle };

@@ -18,6 +18,7 @@ PartitionedConvolver::PartitionedConvolver (int blockSamples)
       fftSize (2 * blockSamples),
       numBins (blockSamples + 1),
       binStride (roundUpToEight (blockSamples + 1)),
+      inverseScale (1.0 / (2 * blockSamples)),
       fft (2 * blockSamples),
       inputBlock (static_cast<std::size_t> (fftSize)),
       blockBins (static_cast<std::size_t> (numBins)),
@@ -35,21 +36,13 @@ PartitionedConvolver::PartitionedConvolver (int blockSamples)
 
 void PartitionedConvolver::toSplit (const Complex* bins, double* spectrum) const noexcept
 {
-    double* re = spectrum;
-    double* im = spectrum + binStride;
-    for (int i = 0; i < numBins; ++i)
-    {
-        re[i] = bins[i].real();
-        im[i] = bins[i].imag();
-    }
+    // std::complex<double> is laid out as its real and imaginary parts
+    kernels::deinterleaveBins (isa, reinterpret_cast<const double*> (bins), spectrum, spectrum + binStride, numBins);
 }
 
 void PartitionedConvolver::toInterleaved (const double* spectrum, Complex* bins) const noexcept
 {
-    const double* re = spectrum;
-    const double* im = spectrum + binStride;
-    for (int i = 0; i < numBins; ++i)
-        bins[i] = { re[i], im[i] };
+    kernels::interleaveBins (isa, spectrum, spectrum + binStride, reinterpret_cast<double*> (bins), numBins);
 }
 
 void PartitionedConvolver::loadPartitions (const double* response) noexcept
@@ -61,6 +54,12 @@ void PartitionedConvolver::loadPartitions (const double* response) noexcept
         std::fill (loadSamples.data() + blockSize, loadSamples.data() + fftSize, 0.0);
         fft.forward (loadSamples.data(), loadBins.data());
         toSplit (loadBins.data(), pendingSpectrum (p));
+        // the inverse transform's 1/N goes into the partitions: N is a power of two,
+        // so the scaled products, their sums and the transform of those come out
+        // exactly as scaling the transform's output would give them
+        double* spectrum = pendingSpectrum (p);
+        for (std::ptrdiff_t i = 0; i < 2 * binStride; ++i)
+            spectrum[i] *= inverseScale;
     }
 }
 
@@ -89,6 +88,7 @@ void PartitionedConvolver::clearAll() noexcept
     outputRings.clear();
     loadSamples.clear();
     loadBins.clear();
+    restartCounters();
 }
 
 void PartitionedConvolver::clearInput() noexcept
@@ -96,23 +96,30 @@ void PartitionedConvolver::clearInput() noexcept
     inputBlock.clear();
     inputSpectra.clear();
     outputRings.clear();
+    restartCounters();
+}
+
+void PartitionedConvolver::restartCounters() noexcept
+{
+    fillCount = 0;
+    readIndex = 0;
+    blockCounter = 0;
+    phase = 0;
 }
 
 void PartitionedConvolver::blockOutputOf (int engine, int m) noexcept
 {
     // partition p meets the input of p blocks before; the products are summed in
     // partition order
-    const std::ptrdiff_t im = binStride;
-    const double* x = inputSpectrum (m);
-    const double* h = engineSpectrum (engine, 0);
-    double* sum = accumulator.data();
-    kernels::multiplySpectra (isa, x, x + im, h, h + im, sum, sum + im, numBins);
-    for (int p = 1; p < numPartitions; ++p)
+    const double* x[numPartitions];
+    const double* h[numPartitions];
+    for (int p = 0; p < numPartitions; ++p)
     {
-        x = inputSpectrum (m - p);
-        h = engineSpectrum (engine, p);
-        kernels::multiplyAddSpectra (isa, x, x + im, h, h + im, sum, sum + im, numBins);
+        x[p] = inputSpectrum (m - p);
+        h[p] = engineSpectrum (engine, p);
     }
+    double* sum = accumulator.data();
+    kernels::sumOfProducts (isa, x, h, numPartitions, binStride, sum, sum + binStride, numBins);
     toInterleaved (accumulator.data(), blockBins.data());
     fft.inverse (blockBins.data(), blockOutput.data());
 }
@@ -122,33 +129,35 @@ void PartitionedConvolver::primeOutputRing (int engine) noexcept
     // the half being read holds the first half of the last block's output plus the
     // second half of the one before; the other half holds the last block's second
     // half, which the next block adds to. Sums are formed as processing forms them.
-    const double scale = 1.0 / fftSize;
     const int lastBlock = blockCounter - 1;
     double* current = outputRing (engine) + (readIndex - fillCount);
     double* next = outputRing (engine) + (readIndex - fillCount + blockSize) % fftSize;
     const double* y = blockOutput.data();
 
     blockOutputOf (engine, lastBlock - 1);
-    for (int i = 0; i < blockSize; ++i)
-        current[i] = y[blockSize + i] * scale;
+    std::copy (y + blockSize, y + fftSize, current);
     blockOutputOf (engine, lastBlock);
-    for (int i = 0; i < blockSize; ++i)
-        current[i] += y[i] * scale;
-    for (int i = 0; i < blockSize; ++i)
-        next[i] = y[blockSize + i] * scale;
+    kernels::addInto (isa, y, current, blockSize);
+    std::copy (y + blockSize, y + fftSize, next);
 }
 
 template <bool both>
-void PartitionedConvolver::runBlock() noexcept
+void PartitionedConvolver::runBlock (const double* sameSpectrum) noexcept
 {
     const int m = blockCounter;
-    fft.forward (inputBlock.data(), blockBins.data());
-    toSplit (blockBins.data(), inputSpectrum (m));
+    if (sameSpectrum != nullptr)
+    {
+        std::copy (sameSpectrum, sameSpectrum + 2 * binStride, inputSpectrum (m));
+    }
+    else
+    {
+        fft.forward (inputBlock.data(), blockBins.data());
+        toSplit (blockBins.data(), inputSpectrum (m));
+    }
 
     // the read index is 0 or B here: the B positions consumed since the previous
     // block are free again, and the output block overlaps the previous block's
     // tail from the read index on
-    const double scale = 1.0 / fftSize;
     const int nextHalf = (readIndex + blockSize) % fftSize;
     for (int engine : { active, 1 - active })
     {
@@ -156,10 +165,8 @@ void PartitionedConvolver::runBlock() noexcept
         double* current = outputRing (engine) + readIndex;
         double* next = outputRing (engine) + nextHalf;
         const double* y = blockOutput.data();
-        for (int i = 0; i < blockSize; ++i)
-            current[i] += y[i] * scale;
-        for (int i = 0; i < blockSize; ++i)
-            next[i] = y[blockSize + i] * scale;
+        kernels::addInto (isa, y, current, blockSize);
+        std::copy (y + blockSize, y + fftSize, next);
         if (! both)
             break;
     }
@@ -170,29 +177,34 @@ void PartitionedConvolver::runBlock() noexcept
 }
 
 template <bool both>
-void PartitionedConvolver::process (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept
+void PartitionedConvolver::process (const double* input, double* activeOutput, double* incomingOutput, int n, SameInput same) noexcept
 {
+    const int turn = delayLineBlocks * blockSize;
+    phase = (phase + n) % turn;
+    if (same.source != nullptr && same.source->phase != phase)
+        same.source = nullptr;
+
     int done = 0;
     while (done < n)
     {
         if (readIndex == fftSize)
             readIndex = 0;
         if (fillCount == blockSize)
-            runBlock<both>();
+        {
+            // the source ran these samples already: its transform of this block is
+            // still in its delay line, which holds more blocks than a call of n
+            // samples adds
+            const bool sameBlock = same.source != nullptr && same.matchingBefore + done >= blockSize;
+            runBlock<both> (sameBlock ? same.source->inputSpectrum (blockCounter) : nullptr);
+        }
 
         // read index and fill count move together and the ring is two blocks long,
         // so a run up to the next block never wraps the ring
         const int run = std::min (n - done, blockSize - fillCount);
         std::copy (input + done, input + done + run, inputBlock.data() + fillCount);
-        const double* ring = outputRing (active) + readIndex;
-        for (int i = 0; i < run; ++i)
-            activeOutput[done + i] += ring[i];
+        kernels::addInto (isa, outputRing (active) + readIndex, activeOutput + done, run);
         if constexpr (both)
-        {
-            const double* incomingRing = outputRing (1 - active) + readIndex;
-            for (int i = 0; i < run; ++i)
-                incomingOutput[done + i] += incomingRing[i];
-        }
+            kernels::addInto (isa, outputRing (1 - active) + readIndex, incomingOutput + done, run);
 
         fillCount += run;
         readIndex += run;
@@ -200,14 +212,14 @@ void PartitionedConvolver::process (const double* input, double* activeOutput, d
     }
 }
 
-void PartitionedConvolver::processAdding (const double* input, double* output, int n) noexcept
+void PartitionedConvolver::processAdding (const double* input, double* output, int n, SameInput same) noexcept
 {
-    process<false> (input, output, nullptr, n);
+    process<false> (input, output, nullptr, n, same);
 }
 
-void PartitionedConvolver::processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept
+void PartitionedConvolver::processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n, SameInput same) noexcept
 {
-    process<true> (input, activeOutput, incomingOutput, n);
+    process<true> (input, activeOutput, incomingOutput, n, same);
 }
 
 std::size_t PartitionedConvolver::getMemoryBytes() const noexcept

@@ -34,6 +34,7 @@ public:
     using Complex = RealFft::Complex;
 
     static constexpr int numPartitions = 7;
+    static_assert (numPartitions <= kernels::maxProducts);
     // the seven blocks a sum reads, and one more for the block before, which an
     // engine taking a response over needs to rebuild its output ring
     static constexpr int delayLineBlocks = 8;
@@ -55,24 +56,37 @@ public:
     void finishFade() noexcept { active = 1 - active; }
 
     /** Zeroes every buffer: input, delay line, output rings, spectra pending and of
-        both engines. The counters keep running; they stay aligned because they
-        advance together. */
+        both engines, and starts the block counters again. */
     void clearAll() noexcept;
 
-    /** Zeroes the input, the delay line and the output rings: what the convolver
-        heard is forgotten, its spectra stay. */
+    /** Zeroes the input, the delay line and the output rings and starts the block
+        counters again: what the convolver heard is forgotten, its spectra stay. */
     void clearInput() noexcept;
+
+    /** Where a convolver may take its input transforms from instead of making them:
+        another one of its block size that has just processed the same n samples this
+        one gets now (n at most seven blocks), and before them the same matchingBefore
+        samples. A block that lies wholly in those samples, at the same place in both
+        convolvers' blocks, has the same transform on both; a source whose blocks lie
+        elsewhere (it heard samples this one did not) is not used. */
+    struct SameInput
+    {
+        // {} is no source
+        const PartitionedConvolver* source;
+        int matchingBefore;
+    };
 
     /** Convolves n input samples with the active engine and adds the segment's
         output to output[0 ... n-1]. */
-    void processAdding (const double* input, double* output, int n) noexcept;
+    void processAdding (const double* input, double* output, int n, SameInput same = {}) noexcept;
     /** The same with both engines: the active one's output added to activeOutput,
         the second one's to incomingOutput. */
-    void processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept;
+    void processAddingBoth (const double* input, double* activeOutput, double* incomingOutput, int n, SameInput same = {}) noexcept;
 
     std::size_t getMemoryBytes() const noexcept;
 
 private:
+    void restartCounters() noexcept;
     /** A spectrum of numBins bins kept as its real parts followed by its imaginary
         parts, binStride doubles each, so products and sums run as plain vector loops. */
     double* pendingSpectrum (int partition) noexcept { return pendingSpectra.data() + 2 * partition * binStride; }
@@ -81,13 +95,20 @@ private:
         return engineSpectra.data() + 2 * (engine * numPartitions + partition) * binStride;
     }
     double* inputSpectrum (int block) noexcept { return inputSpectra.data() + 2 * (block & (delayLineBlocks - 1)) * binStride; }
+    const double* inputSpectrum (int block) const noexcept
+    {
+        return inputSpectra.data() + 2 * (block & (delayLineBlocks - 1)) * binStride;
+    }
     double* outputRing (int engine) noexcept { return outputRings.data() + engine * fftSize; }
 
     template <bool both>
-    void process (const double* input, double* activeOutput, double* incomingOutput, int n) noexcept;
+    void process (const double* input, double* activeOutput, double* incomingOutput, int n, SameInput same) noexcept;
+    /** sameSpectrum: the block's input transform, already made by another convolver,
+        or nullptr. */
     template <bool both>
-    void runBlock() noexcept;
-    /** The time-domain output of block m for the engine, in blockOutput, unscaled. */
+    void runBlock (const double* sameSpectrum) noexcept;
+    /** The time-domain output of block m for the engine, in blockOutput; the
+        partitions carry the inverse transform's scale. */
     void blockOutputOf (int engine, int m) noexcept;
     /** Rebuilds the engine's output ring from the delay line, as if it had held its
         spectra all along. */
@@ -100,6 +121,8 @@ private:
     const int numBins;
     // a whole number of 64-byte lines, so every half-spectrum starts aligned
     const std::ptrdiff_t binStride;
+    // 1/N, exact: the block sizes are powers of two
+    const double inverseScale;
 
     RealFft fft;
     AlignedArray<double> inputBlock;
@@ -118,6 +141,9 @@ private:
     int fillCount = 0;
     int readIndex = 0;
     int blockCounter = 0;
+    // samples heard since the counters started, modulo a whole turn of the delay
+    // line: two convolvers at the same phase have their blocks at the same places
+    int phase = 0;
     int active = 0;
 };
 

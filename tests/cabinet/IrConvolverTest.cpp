@@ -196,6 +196,70 @@ TEST (IrConvolver, MonoGivesTheLeftOutputOfStereo)
     }
 }
 
+TEST (IrConvolver, BothChannelsOnTheSameInputGiveEachItsOwnResponse)
+{
+    // The right channel takes the left one's input transforms only while both got
+    // the same samples and their blocks lie alike; each side must still be exactly
+    // a convolver of its own response. The right side first gets other samples,
+    // then the same but for a few; a new pair of responses fades in after a third, and in the last
+    // third now and then a mono block runs the left alone (the right one does not
+    // hear it, and its blocks fall out of step).
+    const auto left = randomSignal (IrConvolver::maxResponseSamples, 11);
+    const auto right = randomSignal (IrConvolver::maxResponseSamples, 12);
+    const auto nextLeft = randomSignal (IrConvolver::maxResponseSamples, 13);
+    const auto nextRight = randomSignal (IrConvolver::maxResponseSamples, 14);
+    constexpr int length = 24000;
+    const auto input = randomSignal (length, 15);
+    const auto otherInput = randomSignal (length, 16);
+
+    for (float rateHz : { shortModeRateHz, longModeRateHz })
+    {
+        auto stereo = convolverWith (rateHz, left, right);
+        auto leftAlone = convolverWith (rateHz, left);
+        auto rightAlone = convolverWith (rateHz, right);
+        std::vector<float> stereoLeft (input.begin(), input.end()), stereoRight = stereoLeft;
+        // the first 3000 samples differ, and ten early in a later block of every
+        // convolver, so the first whole-block match comes well after them
+        std::copy (otherInput.begin(), otherInput.begin() + 3000, stereoRight.begin());
+        std::copy (otherInput.begin() + 4100, otherInput.begin() + 4110, stereoRight.begin() + 4100);
+        auto aloneLeft = stereoLeft, aloneRight = stereoRight;
+
+        std::mt19937 random (17);
+        std::uniform_int_distribution<int> blockLength (1, 700);
+        int blocks = 0;
+        bool swapped = false;
+        for (int start = 0; start < length; ++blocks)
+        {
+            if (! swapped && start >= length / 3)
+            {
+                stereo->loadResponses (nextLeft.data(), nextRight.data());
+                leftAlone->loadResponses (nextLeft.data(), nextLeft.data());
+                rightAlone->loadResponses (nextRight.data(), nextRight.data());
+                swapped = true;
+            }
+            const int n = std::min (blockLength (random), length - start);
+            for (auto* c : { stereo.get(), leftAlone.get(), rightAlone.get() })
+                c->commit();
+            leftAlone->processMono (aloneLeft.data() + start, n);
+            if (blocks % 7 == 6 && start >= 2 * length / 3)
+            {
+                stereo->processMono (stereoLeft.data() + start, n);
+                // the right side heard nothing: neither does its reference
+                std::fill (stereoRight.begin() + start, stereoRight.begin() + start + n, 0.0f);
+                std::fill (aloneRight.begin() + start, aloneRight.begin() + start + n, 0.0f);
+            }
+            else
+            {
+                stereo->processStereo (stereoLeft.data() + start, stereoRight.data() + start, n);
+                rightAlone->processMono (aloneRight.data() + start, n);
+            }
+            start += n;
+        }
+        EXPECT_EQ (stereoLeft, aloneLeft) << rateHz << " Hz";
+        EXPECT_EQ (stereoRight, aloneRight) << rateHz << " Hz";
+    }
+}
+
 namespace
 {
 /** One input through three convolvers in blocks of random length: one that keeps
