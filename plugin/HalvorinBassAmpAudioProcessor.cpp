@@ -1152,15 +1152,29 @@ void HalvorinBassAmpAudioProcessor::AlignmentDelay::process (const float* inLeft
                                                              int numSamples) noexcept
 {
     constexpr int mask = ringSize - 1;
-    for (int i = 0; i < numSamples; ++i)
+    // Each run writes its samples, then reads its delayed ones: in runs short
+    // enough that a run's writes never reach a sample it still has to read,
+    // this is the sample-by-sample write-then-read, as plain copies.
+    const int runSamples = std::max (1, std::min (256, ringSize - delaySamples));
+    auto intoRing = [] (const float* from, float* ring, int start, int n) {
+        const int first = std::min (n, ringSize - start);
+        std::copy (from, from + first, ring + start);
+        std::copy (from + first, from + n, ring);
+    };
+    auto outOfRing = [] (const float* ring, int start, float* to, int n) {
+        const int first = std::min (n, ringSize - start);
+        std::copy (ring + start, ring + start + first, to);
+        std::copy (ring, ring + (n - first), to + first);
+    };
+    for (int offset = 0; offset < numSamples; offset += runSamples)
     {
-        const auto now = static_cast<size_t> (position);
-        const auto leaving = static_cast<size_t> ((position - delaySamples) & mask);
-        left[now] = inLeft[i];
-        right[now] = inRight[i];
-        outLeft[i] = left[leaving];
-        outRight[i] = right[leaving];
-        position = (position + 1) & mask;
+        const int n = std::min (runSamples, numSamples - offset);
+        const int leaving = (position - delaySamples) & mask;
+        intoRing (inLeft + offset, left.data(), position, n);
+        intoRing (inRight + offset, right.data(), position, n);
+        outOfRing (left.data(), leaving, outLeft + offset, n);
+        outOfRing (right.data(), leaving, outRight + offset, n);
+        position = (position + n) & mask;
     }
 }
 
