@@ -19,7 +19,14 @@ namespace halvorin
     switch but the compressor's. The last preamp stage carries the gain knob.
 
     Processing runs each member over the whole block in turn, with the block
-    operation of the same kind (stereo or mono, float or double). */
+    operation of the same kind (stereo or mono, float or double). In mono, when
+    the last preamp stage is a tanh integrator, the block runs in chunks
+    instead, as a pipeline: one loop steps the compressor through chunk k, the
+    integrator through chunk k - 1 and the power amp's feedback loop through
+    chunk k - 2. All three are chains of dependent steps, one per sample, which
+    the processor then works on side by side. Every member sees the same
+    samples in the same order as in the whole-block run, so the output is the
+    same. */
 template <typename Contour, typename LowHigh, typename PowerAmp, typename... PreAmps>
 class AmpAssemblyOf : public AmpAssembly
 {
@@ -152,20 +159,23 @@ private:
     template <typename Sample>
     void processMono (Sample* samples, int numSamples) noexcept
     {
-        compressor.processMonoBlock (samples, numSamples);
         if constexpr (RunsAnIntegrator<LastPreAmp>::value)
         {
-            if (interleaving && gainStage().usesLibraryMath() == powerAmp.usesLibraryMath())
+            const bool libraryMath = powerAmp.usesLibraryMath();
+            if (interleaving && gainStage().usesLibraryMath() == libraryMath)
             {
-                forEarlierPreAmps ([=] (auto& stage) { stage.processMonoBlock (samples, numSamples); },
-                                   std::make_index_sequence<numPreAmpStages - 1> {});
-                if (powerAmp.usesLibraryMath())
-                    runMonoInterleaved<LibraryMath> (samples, numSamples);
+                // a compressor on its way in or out runs on its own first
+                const bool compressorInLoop = compressor.runsSteadily() && compressor.usesLibraryMath() == libraryMath;
+                if (! compressorInLoop)
+                    compressor.processMonoBlock (samples, numSamples);
+                if (libraryMath)
+                    runMonoInterleaved<LibraryMath> (samples, numSamples, compressorInLoop);
                 else
-                    runMonoInterleaved<InlineMath> (samples, numSamples);
+                    runMonoInterleaved<InlineMath> (samples, numSamples, compressorInLoop);
                 return;
             }
         }
+        compressor.processMonoBlock (samples, numSamples);
         forEachPreAmp ([=] (auto& stage) { stage.processMonoBlock (samples, numSamples); });
         toneStack.processMono (samples, numSamples);
         powerAmp.processMonoBlock (samples, numSamples);
@@ -177,52 +187,71 @@ private:
         (function (std::get<Stage> (preAmps)), ...);
     }
 
-    /** The last preamp stage, the tone stack and the power amp chunk by chunk;
-        the integrator on chunk k beside the power amp's loop on chunk k - 1. */
+    /** The members chunk by chunk as a pipeline of three: one loop runs the
+        compressor on chunk k (when it is in the loop), the integrator on chunk
+        k - 1 and the power amp's feedback loop on chunk k - 2, one sample of
+        each per step; between those loops each chunk moves on through the
+        stages' block parts (earlier preamps and the integrator's front, its
+        back with the tone stack and the power amp's input, the power amp's
+        back). */
     template <typename Math, typename Sample>
-    void runMonoInterleaved (Sample* samples, int numSamples) noexcept
+    void runMonoInterleaved (Sample* samples, int numSamples, bool compressorInLoop) noexcept
     {
-        // the stages' own chunk: shorter chunks overlap more of a small block,
-        // but the tone stack's per-call costs then eat the gain
         constexpr int chunkSamples = PowerAmpCircuit::chunkSamples;
         static_assert (LastPreAmp::chunkSamples == chunkSamples, "both stages chunk the block alike");
+
+        struct Chunk
+        {
+            int offset = 0;
+            int samples = 0;
+        };
 
         auto& preAmp = gainStage();
         auto dither = LastPreAmp::takeDither (numSamples);
         auto integrator = preAmp.template takeIntegrator<Math>();
         auto loop = powerAmp.template takeMonoLoop<Math>();
-        double preAmpChunk[chunkSamples];
+        double integratorChunk[chunkSamples];
         double powerAmpChunk[chunkSamples];
-        int powerAmpOffset = 0;
-        int powerAmpSamples = 0; // the chunk waiting for the power amp's loop
+        Chunk atIntegrator;
+        Chunk atPowerAmp;
 
-        for (int offset = 0; offset < numSamples; offset += chunkSamples)
+        const int numChunks = (numSamples + chunkSamples - 1) / chunkSamples;
+        for (int k = 0; k < numChunks + 2; ++k)
         {
-            const int n = std::min (chunkSamples, numSamples - offset);
-            preAmp.monoFront (samples + offset, preAmpChunk, n, dither);
-
-            const int both = std::min (n, powerAmpSamples);
-            for (int i = 0; i < both; ++i)
+            const Chunk arriving { k * chunkSamples, k < numChunks ? std::min (chunkSamples, numSamples - k * chunkSamples) : 0 };
+            Sample* const compressing = samples + arriving.offset;
+            const int toCompress = compressorInLoop ? arriving.samples : 0;
+            const int steps = std::max ({ toCompress, atIntegrator.samples, atPowerAmp.samples });
+            for (int i = 0; i < steps; ++i)
             {
-                preAmpChunk[i] = integrator (preAmpChunk[i]);
-                powerAmpChunk[i] = loop (powerAmpChunk[i]);
+                if (i < toCompress)
+                    compressing[i] = static_cast<Sample> (compressor.template stepMono<Math> (static_cast<double> (compressing[i])));
+                if (i < atIntegrator.samples)
+                    integratorChunk[i] = integrator (integratorChunk[i]);
+                if (i < atPowerAmp.samples)
+                    powerAmpChunk[i] = loop (powerAmpChunk[i]);
             }
-            for (int i = both; i < n; ++i)
-                preAmpChunk[i] = integrator (preAmpChunk[i]);
-            for (int i = both; i < powerAmpSamples; ++i)
-                powerAmpChunk[i] = loop (powerAmpChunk[i]);
 
-            powerAmp.monoBack (powerAmpChunk, samples + powerAmpOffset, powerAmpSamples);
-            preAmp.monoBack (preAmpChunk, samples + offset, n);
-            toneStack.processMono (samples + offset, n);
-            loop.takeInput (samples + offset, powerAmpChunk, n);
-            powerAmpOffset = offset;
-            powerAmpSamples = n;
+            if (atPowerAmp.samples > 0)
+                powerAmp.monoBack (powerAmpChunk, samples + atPowerAmp.offset, atPowerAmp.samples);
+
+            if (atIntegrator.samples > 0)
+            {
+                Sample* const integrated = samples + atIntegrator.offset;
+                preAmp.monoBack (integratorChunk, integrated, atIntegrator.samples);
+                toneStack.processMono (integrated, atIntegrator.samples);
+                loop.takeInput (integrated, powerAmpChunk, atIntegrator.samples);
+            }
+            atPowerAmp = atIntegrator;
+
+            if (arriving.samples > 0)
+            {
+                forEarlierPreAmps ([&] (auto& stage) { stage.processMonoBlock (compressing, arriving.samples); },
+                                   std::make_index_sequence<numPreAmpStages - 1> {});
+                preAmp.monoFront (compressing, integratorChunk, arriving.samples, dither);
+            }
+            atIntegrator = arriving;
         }
-
-        for (int i = 0; i < powerAmpSamples; ++i)
-            powerAmpChunk[i] = loop (powerAmpChunk[i]);
-        powerAmp.monoBack (powerAmpChunk, samples + powerAmpOffset, powerAmpSamples);
 
         preAmp.keepIntegrator (integrator);
         powerAmp.keepMonoLoop (loop);

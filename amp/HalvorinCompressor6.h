@@ -71,6 +71,15 @@ public:
     }
 
     bool isActive() const noexcept { return crossfade.isActive(); }
+
+    /** On and not fading: then processMono is exactly stepMono on each sample,
+        which an owner may run beside other stages' loops (AmpAssemblyOf). */
+    bool runsSteadily() const noexcept { return crossfade.isActive() && ! crossfade.isFading(); }
+
+    template <typename Math>
+    [[gnu::always_inline]] double stepMono (double x) noexcept { return x * nextGain<Math> (std::abs (x)); }
+
+    bool usesLibraryMath() const noexcept { return libraryMath; }
     double getThreshold() const noexcept { return thresholdCurrent; }
     double getEnvelope() const noexcept { return envelope; }
     double getPeakSquare() const noexcept { return peakSquare; }
@@ -89,7 +98,7 @@ private:
 
     /** Runs the detector on one level and returns the gain for that sample. */
     template <typename Math>
-    double nextGain (double level) noexcept
+    [[gnu::always_inline]] double nextGain (double level) noexcept
     {
         const double square = std::max (level * level, squareFloor);
         const double a = averagingCoefficient;

@@ -344,22 +344,34 @@ TYPED_TEST (AmpAssemblies, InlineFunctionsStayWithinMinus100DecibelsOfTheLibrary
             }
 }
 
-TEST (AmpAssemblyInterleaving, MonoChunksGiveExactlyTheWholeBlockRunAtEveryBlockSize)
+TEST (AmpAssemblyInterleaving, MonoChunksGiveExactlyTheWholeBlockRunAtEveryBlockSizeAndThroughCompressorFades)
 {
     // the Fet and Drive amps end in a tanh integrator, so their mono blocks run
-    // the integrator beside the power amp chunk by chunk; every member must see
-    // the same samples in the same order as in the member-by-member run, at
-    // block sizes below, at and around the 64-sample chunk
+    // the compressor, the integrator and the power amp side by side, chunk by
+    // chunk; every member must see the same samples in the same order as in
+    // the member-by-member run, at block sizes below, at and around the
+    // 64-sample chunk, and while the compressor fades out and back in (then it
+    // runs on its own first)
     auto check = [] (auto interleaved, auto wholeBlock, const char* name) {
+        auto compressing = defaultValues;
+        compressing[AmpAssembly::compressorAmount] = 0.8f; // a threshold the sine crosses
         for (auto* amp : { interleaved.get(), wholeBlock.get() })
-            selectAmp (*amp, 48000.0f);
+            selectAmp (*amp, 48000.0f, compressing);
         wholeBlock->setInterleaving (false);
 
         auto input = sine (0.8, 55.0, 48000.0, 6000);
         std::vector<float> a (input.begin(), input.end()), b = a;
         size_t offset = 0;
-        for (int block : { 1, 63, 64, 65, 100, 256, 1000, 128, 2 })
+        int blockIndex = 0;
+        for (int block : { 1, 63, 64, 65, 100, 256, 1000, 128, 2, 512, 700, 64, 333 })
         {
+            if (blockIndex == 5 || blockIndex == 9)
+                for (auto* amp : { interleaved.get(), wholeBlock.get() })
+                {
+                    amp->setParameter (AmpAssembly::compressorOn, blockIndex == 5 ? 0.0f : 1.0f);
+                    amp->updateParameter (AmpAssembly::compressorOn);
+                }
+            ++blockIndex;
             const auto n = std::min (static_cast<size_t> (block), a.size() - offset);
             Random15::seedShared (99u); // the same dither for both runs
             interleaved->processMonoBlock (a.data() + offset, static_cast<int> (n));
@@ -367,7 +379,7 @@ TEST (AmpAssemblyInterleaving, MonoChunksGiveExactlyTheWholeBlockRunAtEveryBlock
             wholeBlock->processMonoBlock (b.data() + offset, static_cast<int> (n));
             offset += n;
         }
-        ASSERT_GT (offset, 1000u);
+        ASSERT_GT (offset, 3000u);
         EXPECT_GT (peakOf (a, 0, static_cast<int> (offset)), 0.01) << name;
         for (size_t i = 0; i < offset; ++i)
             ASSERT_EQ (a[i], b[i]) << name << " sample " << i;
