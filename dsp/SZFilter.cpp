@@ -55,6 +55,7 @@ void SZFilter<Order, Structure, Ramp>::runStereo (Sample* left, Sample* right, i
         right[i] = static_cast<Sample> (y[1]);
     }
     history.storeInto (state.left, state.right);
+    state.flushTinyHistory();
     running = state;
 }
 
@@ -66,10 +67,10 @@ void SZFilter<Order, Structure, Ramp>::runMono (Sample* samples, int numSamples)
     auto state = running;
     for (int i = 0; i < numSamples; ++i)
     {
-        double x = samples[i];
-        state.processMono (x);
-        samples[i] = static_cast<Sample> (x);
+        state.advanceRamp();
+        samples[i] = static_cast<Sample> (state.template filterValue<false> (state.left, static_cast<double> (samples[i])));
     }
+    state.flushTinyHistory();
     running = state;
 }
 

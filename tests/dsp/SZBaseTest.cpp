@@ -96,6 +96,20 @@ namespace
             return distance;
         }
 
+        /** A low-pass at 48 kHz with real poles at 20 Hz, 40 Hz and up: slow
+            poles ring longest, and the low-pass keeps them in the output. */
+        void designSlowLowPass()
+        {
+            prepare (48000.0f);
+            std::array<double, filterOrder> poles {};
+            for (int k = 0; k < filterOrder; ++k)
+                poles[static_cast<size_t> (k)] = 20.0 * (k + 1);
+            const auto p = polynomialWithPolesAt<filterOrder> (poles);
+            auto lowPass = decltype (p) {};
+            lowPass[0] = p[0];
+            design (p, lowPass);
+        }
+
         void runSilence (int numSamples)
         {
             std::vector<double> silence (static_cast<size_t> (numSamples), 0.0);
@@ -363,16 +377,7 @@ namespace
 
     TYPED_TEST (SZBaseVariant, DecaysIntoSilenceWithoutEverProducingDenormals)
     {
-        constexpr int order = TestFixture::filterOrder;
-        this->prepare (48000.0f);
-        // slow poles ring longest: 20 Hz and up
-        std::array<double, order> poles {};
-        for (int k = 0; k < order; ++k)
-            poles[static_cast<size_t> (k)] = 20.0 * (k + 1);
-        const auto p = polynomialWithPolesAt<order> (poles);
-        auto lowPass = decltype (p) {};
-        lowPass[0] = p[0];
-        this->design (p, lowPass);
+        this->designSlowLowPass();
 
         std::vector<double> left (4800, 0.0), right (4800, 0.0);
         left[0] = 1.0;
@@ -392,6 +397,36 @@ namespace
         // Direct form I may keep a constant residue near 1e-30 (its flush works in
         // steps of 1.5e-36, and slow poles hold such a step): tiny but normal.
         EXPECT_EQ (denormals, 0);
+    }
+
+    TYPED_TEST (SZBaseVariant, BlockLoopsLetSilenceEndInExactZeros)
+    {
+        this->designSlowLowPass();
+
+        constexpr int blockSize = 4800;
+        std::vector<double> left (blockSize, 0.0), right (blockSize, 0.0);
+        left[0] = 1.0;
+        right[0] = -1.0;
+        auto allZero = [&] {
+            return std::all_of (left.begin(), left.end(), [] (double x) { return x == 0.0; })
+                && std::all_of (right.begin(), right.end(), [] (double x) { return x == 0.0; });
+        };
+
+        int silentFromBlock = -1;
+        for (int block = 0; block < 100 && silentFromBlock < 0; ++block) // at most 10 s
+        {
+            this->filter.processStereoBlock (left.data(), right.data(), blockSize);
+            if (allZero())
+                silentFromBlock = block;
+            std::fill (left.begin(), left.end(), 0.0);
+            std::fill (right.begin(), right.end(), 0.0);
+        }
+        ASSERT_GE (silentFromBlock, 1) << "the impulse never died out into exact zeros";
+
+        // once silent the history holds nothing: mono and stereo blocks stay exact zeros
+        this->filter.processMonoBlock (left.data(), blockSize);
+        this->filter.processStereoBlock (left.data(), right.data(), blockSize);
+        EXPECT_TRUE (allZero());
     }
 
 } // namespace
