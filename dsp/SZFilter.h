@@ -326,6 +326,15 @@ private:
     template <typename Sample>
     void runMono (Sample* samples, int numSamples) noexcept;
 
+    /** The direct-form-I block step while the coefficients rest, in two passes
+        over short runs of samples: first the feed-forward sums, which do not
+        depend on each other, then the feedback alone. The same operations in the
+        same order as the block step, so the results are bit for bit the same;
+        the feedback pass holds few values and keeps them all in registers. */
+    template <typename Value, typename Load, typename Store>
+    static void runRestingDirectFormOne (const Coefficients& coefficients, std::array<Value, Order>& x,
+                                         std::array<Value, Order>& y, int numSamples, Load&& load, Store&& store) noexcept;
+
     Running running;
     Coefficients target;
     double rampSamplesAsDouble = static_cast<double> (defaultCoefficientRampSamples);

@@ -328,14 +328,14 @@ namespace
             ASSERT_EQ (left[i], reference[i]) << "sample " << i;
     }
 
-    TYPED_TEST (SZBaseVariant, BlockLoopsMatchThePerSamplePathAndFloatBuffersGetTheRoundedDoubleResult)
+    TYPED_TEST (SZBaseVariant, BlockLoopsFollowThePerSamplePathAndFloatBuffersGetTheRoundedDoubleResult)
     {
         constexpr int order = TestFixture::filterOrder;
         const auto p = testDenominator<order>();
         const auto q = testNumerator<order> (p);
 
-        TypeParam perSample, doubleBlocks, floatBlocks;
-        for (auto* f : { &perSample, &doubleBlocks, &floatBlocks })
+        TypeParam perSample, doubleBlocks, floatBlocks, monoBlocks;
+        for (auto* f : { &perSample, &doubleBlocks, &floatBlocks, &monoBlocks })
         {
             f->setSampleRate (48000.0f);
             f->reset();
@@ -343,7 +343,8 @@ namespace
             f->setAnalogPrototype (p.data(), q.data());
         }
 
-        constexpr int length = 700;
+        // past the end of the 2048-sample ramp, so blocks with resting coefficients are covered
+        constexpr int length = 2600;
         std::vector<float> floatLeft (length), floatRight (length);
         for (int i = 0; i < length; ++i)
         {
@@ -354,6 +355,7 @@ namespace
         std::vector<double> doubleRight (floatRight.begin(), floatRight.end());
         auto expectedLeft = doubleLeft;
         auto expectedRight = doubleRight;
+        auto monoLeft = floatLeft;
 
         for (int i = 0; i < length; ++i)
             perSample.processStereoSample (expectedLeft[static_cast<size_t> (i)], expectedRight[static_cast<size_t> (i)]);
@@ -363,14 +365,23 @@ namespace
             const int n = std::min (size, length - start);
             doubleBlocks.processStereoBlock (doubleLeft.data() + start, doubleRight.data() + start, n);
             floatBlocks.processStereoBlock (floatLeft.data() + start, floatRight.data() + start, n);
+            monoBlocks.processMonoBlock (monoLeft.data() + start, n);
         }
 
+        // The per-sample path of direct form I flushes every result next to 1e-20,
+        // which moves results below about 1e-4 by up to one rounding of their own
+        // size (under 2e-20); the block loops leave that out. Carried through these
+        // stable filters such moves stay many orders below 1e-15 of the unit-sized
+        // signal, while a wrong coefficient, ramp step or history would be off by
+        // far more. The block paths among themselves do the same arithmetic.
+        constexpr double tolerance = 1e-15;
         for (size_t i = 0; i < static_cast<size_t> (length); ++i)
         {
-            ASSERT_EQ (doubleLeft[i], expectedLeft[i]) << i;
-            ASSERT_EQ (doubleRight[i], expectedRight[i]) << i;
-            ASSERT_EQ (floatLeft[i], static_cast<float> (expectedLeft[i])) << i;
-            ASSERT_EQ (floatRight[i], static_cast<float> (expectedRight[i])) << i;
+            ASSERT_NEAR (doubleLeft[i], expectedLeft[i], tolerance) << i;
+            ASSERT_NEAR (doubleRight[i], expectedRight[i], tolerance) << i;
+            ASSERT_EQ (floatLeft[i], static_cast<float> (doubleLeft[i])) << i;
+            ASSERT_EQ (floatRight[i], static_cast<float> (doubleRight[i])) << i;
+            ASSERT_EQ (monoLeft[i], static_cast<float> (doubleLeft[i])) << i;
         }
     }
 
