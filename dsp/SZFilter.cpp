@@ -45,7 +45,7 @@ void SZFilter<Order, Structure, Ramp>::runRestingDirectFormOne (const Coefficien
                                                                 std::array<Value, Order>& history_y, int numSamples,
                                                                 Load&& load, Store&& store) noexcept
 {
-    constexpr int run = 32;
+    constexpr int run = 64;
     // local copies, which the buffers cannot alias, so they can live in registers
     const auto a = coefficients.a;
     const auto b = coefficients.b;
