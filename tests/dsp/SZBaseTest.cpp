@@ -405,8 +405,6 @@ namespace
             std::fill (left.begin(), left.end(), 0.0);
             std::fill (right.begin(), right.end(), 0.0);
         }
-        // Direct form I may keep a constant residue near 1e-30 (its flush works in
-        // steps of 1.5e-36, and slow poles hold such a step): tiny but normal.
         EXPECT_EQ (denormals, 0);
     }
 
