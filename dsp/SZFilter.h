@@ -5,6 +5,7 @@
 #include "SZBase.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -293,10 +294,7 @@ private:
             Larger values are left untouched. */
         void flushTinyHistory() noexcept
         {
-            auto flush = [] (double& value) {
-                if (value < tinyHistory && value > -tinyHistory)
-                    value = 0.0;
-            };
+            auto flush = [] (double& value) { value = std::abs (value) < tinyHistory ? 0.0 : value; };
             for (auto* history : { &left, &right })
             {
                 if constexpr (Structure == FilterStructure::directFormOne)
