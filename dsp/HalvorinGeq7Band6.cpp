@@ -11,21 +11,35 @@ namespace
     constexpr float peakQ = 1.414f;
     constexpr float shelfQ = 0.707f;
 
-    /** One band on a pair of values, each lane as BiquadPeak::filter computes it;
-        the coefficients are shared by both lanes or give each its own. */
-    template <typename Coefficient, typename Pair>
-    Pair bandStep (Coefficient b0, Coefficient b1, Coefficient b2, Coefficient a1, Coefficient a2, Pair& x1, Pair& x2,
-                   Pair& y1, Pair& y2, Pair x) noexcept
-    {
-        const Pair fromHistory = b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        const Pair y = fromHistory + b0 * x;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
+    using LanePair = double __attribute__ ((vector_size (16)));
 } // namespace
+
+/** Bands in series on a pair of values, each band's coefficients and histories
+    side by side with the others'; each lane as BiquadPeak::filter computes it.
+    The coefficients are shared by both lanes or give each lane its own. */
+template <typename Coefficient, size_t numColumns>
+struct GraphicEqualiserBandColumns
+{
+    using Pair = LanePair;
+
+    std::array<Coefficient, numColumns> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    std::array<Pair, numColumns> x1 {}, x2 {}, y1 {}, y2 {};
+
+    Pair process (Pair x) noexcept
+    {
+        for (size_t k = 0; k < numColumns; ++k)
+        {
+            const Pair fromHistory = b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            const Pair y = fromHistory + b0[k] * x;
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            x = y;
+        }
+        return x;
+    }
+};
 
 HalvorinGeq7Band6::HalvorinGeq7Band6() : FxBlockOperations ("Halvorin Geq 7 Band 6", parameterCount)
 {
@@ -119,13 +133,9 @@ bool HalvorinGeq7Band6::anyBandRamping() const noexcept
     return false;
 }
 
-struct HalvorinGeq7Band6::RestingBands
+// one lane per channel: left, right
+struct HalvorinGeq7Band6::RestingBands : GraphicEqualiserBandColumns<double, numBands>
 {
-    // one lane per channel: left, right
-    using Pair = double __attribute__ ((vector_size (16)));
-
-    std::array<double, numBands> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-    std::array<Pair, numBands> x1 {}, x2 {}, y1 {}, y2 {};
 
     explicit RestingBands (HalvorinGeq7Band6& eq) noexcept
     {
@@ -156,26 +166,16 @@ struct HalvorinGeq7Band6::RestingBands
                 band.rightHistory = { x1[k][1], x2[k][1], y1[k][1], y2[k][1] };
         }
     }
-
-    /** Both lanes through the seven bands, as BiquadPeak::filter computes each. */
-    Pair process (Pair x) noexcept
-    {
-        for (size_t k = 0; k < numBands; ++k)
-            x = bandStep (b0[k], b1[k], b2[k], a1[k], a2[k], x1[k], x2[k], y1[k], y2[k], x);
-        return x;
-    }
 };
 
-struct HalvorinGeq7Band6::StaggeredMonoBands
+// Lane 0 takes a new sample through bands 0 to 3 (stages 0 to 3), lane 1 the
+// band-3 output of an earlier sample through bands 4 to 6. The last stage's
+// lane 1 has no band: b0 = 1 and the rest 0 pass the sample through.
+struct HalvorinGeq7Band6::StaggeredMonoBands : GraphicEqualiserBandColumns<LanePair, 4>
 {
-    using Pair = RestingBands::Pair;
     static constexpr int numStages = 4;
     static constexpr int laneOffset = numStages; // lane 1 of stage s runs band s + 4
     static constexpr int lag = 3;
-
-    // the last stage's lane 1 has no band: b0 = 1 and the rest 0 pass the sample through
-    std::array<Pair, numStages> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-    std::array<Pair, numStages> x1 {}, x2 {}, y1 {}, y2 {};
 
     explicit StaggeredMonoBands (const HalvorinGeq7Band6& eq) noexcept
     {
@@ -212,14 +212,6 @@ struct HalvorinGeq7Band6::StaggeredMonoBands
         }
     }
 
-    /** Lane 0 takes a new sample through bands 0 to 3, lane 1 the previous
-        sample's band-3 output through bands 4 to 6; as BiquadPeak::filter. */
-    Pair process (Pair x) noexcept
-    {
-        for (size_t k = 0; k < numStages; ++k)
-            x = bandStep (b0[k], b1[k], b2[k], a1[k], a2[k], x1[k], x2[k], y1[k], y2[k], x);
-        return x;
-    }
 
     /** Runs body, then puts back the histories of one lane: the first and the
         last samples of a block have work for one lane only. */
