@@ -10,7 +10,36 @@ namespace
     constexpr float bandFrequenciesHz[] = { 62.5f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f };
     constexpr float peakQ = 1.414f;
     constexpr float shelfQ = 0.707f;
+
+    using LanePair = double __attribute__ ((vector_size (16)));
 } // namespace
+
+/** Bands in series on a pair of values, each band's coefficients and histories
+    side by side with the others'; each lane as BiquadPeak::filter computes it.
+    The coefficients are shared by both lanes or give each lane its own. */
+template <typename Coefficient, size_t numColumns>
+struct GraphicEqualiserBandColumns
+{
+    using Pair = LanePair;
+
+    std::array<Coefficient, numColumns> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    std::array<Pair, numColumns> x1 {}, x2 {}, y1 {}, y2 {};
+
+    Pair process (Pair x) noexcept
+    {
+        for (size_t k = 0; k < numColumns; ++k)
+        {
+            const Pair fromHistory = b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            const Pair y = fromHistory + b0[k] * x;
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            x = y;
+        }
+        return x;
+    }
+};
 
 HalvorinGeq7Band6::HalvorinGeq7Band6() : FxBlockOperations ("Halvorin Geq 7 Band 6", parameterCount)
 {
@@ -104,13 +133,9 @@ bool HalvorinGeq7Band6::anyBandRamping() const noexcept
     return false;
 }
 
-struct HalvorinGeq7Band6::RestingBands
+// one lane per channel: left, right
+struct HalvorinGeq7Band6::RestingBands : GraphicEqualiserBandColumns<double, numBands>
 {
-    // one lane per channel: left, right
-    using Pair = double __attribute__ ((vector_size (16)));
-
-    std::array<double, numBands> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-    std::array<Pair, numBands> x1 {}, x2 {}, y1 {}, y2 {};
 
     explicit RestingBands (HalvorinGeq7Band6& eq) noexcept
     {
@@ -141,21 +166,104 @@ struct HalvorinGeq7Band6::RestingBands
                 band.rightHistory = { x1[k][1], x2[k][1], y1[k][1], y2[k][1] };
         }
     }
+};
 
-    /** Both lanes through the seven bands, as BiquadPeak::filter computes each. */
-    Pair process (Pair x) noexcept
+// Lane 0 takes a new sample through bands 0 to 3 (stages 0 to 3), lane 1 the
+// band-3 output of an earlier sample through bands 4 to 6. The last stage's
+// lane 1 has no band: b0 = 1 and the rest 0 pass the sample through.
+struct HalvorinGeq7Band6::StaggeredMonoBands : GraphicEqualiserBandColumns<LanePair, 4>
+{
+    static constexpr int numStages = 4;
+    static constexpr int laneOffset = numStages; // lane 1 of stage s runs band s + 4
+    static constexpr int lag = 3;
+
+    explicit StaggeredMonoBands (const HalvorinGeq7Band6& eq) noexcept
     {
-        for (size_t k = 0; k < numBands; ++k)
+        for (int stage = 0; stage < numStages; ++stage)
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const int band = stage + lane * laneOffset;
+                const auto k = static_cast<size_t> (stage);
+                if (band >= numBands)
+                {
+                    b0[k][lane] = 1.0;
+                    continue;
+                }
+                const auto& b = eq.bandAt (band);
+                b0[k][lane] = b.current.b0;
+                b1[k][lane] = b.current.b1;
+                b2[k][lane] = b.current.b2;
+                a1[k][lane] = b.current.a1;
+                a2[k][lane] = b.current.a2;
+                x1[k][lane] = b.leftHistory.x1;
+                x2[k][lane] = b.leftHistory.x2;
+                y1[k][lane] = b.leftHistory.y1;
+                y2[k][lane] = b.leftHistory.y2;
+            }
+    }
+
+    void storeInto (HalvorinGeq7Band6& eq) const noexcept
+    {
+        for (int band = 0; band < numBands; ++band)
         {
-            const Pair fromHistory = b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
-            const Pair y = fromHistory + b0[k] * x;
-            x2[k] = x1[k];
-            x1[k] = x;
-            y2[k] = y1[k];
-            y1[k] = y;
-            x = y;
+            const auto k = static_cast<size_t> (band % laneOffset);
+            const int lane = band / laneOffset;
+            eq.bandAt (band).leftHistory = { x1[k][lane], x2[k][lane], y1[k][lane], y2[k][lane] };
         }
-        return x;
+    }
+
+
+    /** Runs body, then puts back the histories of one lane: the first and the
+        last samples of a block have work for one lane only. */
+    template <typename Body>
+    void keepingLane (int lane, Body&& body) noexcept
+    {
+        std::array<double, 4 * numStages> kept {};
+        for (size_t k = 0; k < numStages; ++k)
+        {
+            kept[4 * k] = x1[k][lane];
+            kept[4 * k + 1] = x2[k][lane];
+            kept[4 * k + 2] = y1[k][lane];
+            kept[4 * k + 3] = y2[k][lane];
+        }
+        body();
+        for (size_t k = 0; k < numStages; ++k)
+        {
+            x1[k][lane] = kept[4 * k];
+            x2[k][lane] = kept[4 * k + 1];
+            y1[k][lane] = kept[4 * k + 2];
+            y2[k][lane] = kept[4 * k + 3];
+        }
+    }
+
+    template <typename Sample>
+    void run (Sample* samples, int numSamples) noexcept
+    {
+        // band-3 outputs waiting for lane 1, lag samples behind lane 0: both lanes
+        // sit in one register, so lane 0's next sample could not start before
+        // lane 1's input arrived if that were the sample just finished
+        std::array<double, lag> waiting {};
+        const int lead = numSamples < lag ? numSamples : lag;
+
+        // lane 1 has no samples before the first ones: it idles
+        keepingLane (1, [&] {
+            for (int i = 0; i < lead; ++i)
+                waiting[static_cast<size_t> (i)] = process (Pair { static_cast<double> (samples[i]), 0.0 })[0];
+        });
+
+        for (int i = lag; i < numSamples; ++i)
+        {
+            auto& slot = waiting[static_cast<size_t> (i % lag)];
+            const Pair y = process (Pair { static_cast<double> (samples[i]), slot });
+            samples[i - lag] = static_cast<Sample> (y[1]);
+            slot = y[0];
+        }
+
+        // and lane 0 none after the last ones
+        keepingLane (0, [&] {
+            for (int i = numSamples - lead; i < numSamples; ++i)
+                samples[i] = static_cast<Sample> (process (Pair { 0.0, waiting[static_cast<size_t> (i % lag)] })[1]);
+        });
     }
 };
 
@@ -194,6 +302,14 @@ void HalvorinGeq7Band6::runMono (Sample* samples, int numSamples) noexcept
                 peak.processMono (x);
             shelf.processMono (x);
         });
+        return;
+    }
+
+    if (crossfade.isActive() && ! crossfade.isFading())
+    {
+        StaggeredMonoBands bands (*this);
+        bands.run (samples, numSamples);
+        bands.storeInto (*this);
         return;
     }
 

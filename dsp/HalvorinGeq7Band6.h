@@ -71,6 +71,12 @@ private:
         with coefficients fixed for the block and both channels side by side. */
     struct RestingBands;
 
+    /** The mono counterpart of RestingBands for blocks that neither ramp nor
+        fade: bands 0 to 3 in lane 0 and bands 4 to 6 in lane 1, one sample
+        behind, so a mono signal fills both lanes. Each lane does the bands' own
+        arithmetic in the same order. */
+    struct StaggeredMonoBands;
+
     OnOffCrossfade crossfade { initialFadeSamples };
     std::array<BiquadPeak, numPeakBands> peaks;
     BiquadHighShelf shelf;

@@ -39,6 +39,56 @@ void SZFilter<Order, Structure, Ramp>::setAnalogPrototype (const double* denomin
 }
 
 template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
+template <typename Value, typename Load, typename Store>
+void SZFilter<Order, Structure, Ramp>::runRestingDirectFormOne (const Coefficients& coefficients,
+                                                                std::array<Value, Order>& history_x,
+                                                                std::array<Value, Order>& history_y, int numSamples,
+                                                                Load&& load, Store&& store) noexcept
+{
+    constexpr int run = 64;
+    // local copies, which the buffers cannot alias, so they can live in registers
+    const auto a = coefficients.a;
+    const auto b = coefficients.b;
+    auto x = history_x;
+    auto y = history_y;
+    Value input[Order + run]; // oldest first: the history, then this run's samples
+    Value feedForward[run];
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int n = numSamples - start < run ? numSamples - start : run;
+        for (int k = 0; k < Order; ++k)
+            input[Order - 1 - k] = x[static_cast<size_t> (k)];
+        for (int i = 0; i < n; ++i)
+            input[Order + i] = load (start + i);
+
+        for (int i = 0; i < n; ++i)
+        {
+            Value sum = b[0] * input[Order + i];
+            for (int k = 1; k <= Order; ++k)
+                sum += b[static_cast<size_t> (k)] * input[Order + i - k];
+            feedForward[i] = sum;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            Value out = feedForward[i];
+            for (int k = Order; k >= 1; --k)
+                out -= a[static_cast<size_t> (k)] * y[static_cast<size_t> (k - 1)];
+            for (int k = Order - 1; k > 0; --k)
+                y[static_cast<size_t> (k)] = y[static_cast<size_t> (k - 1)];
+            y[0] = out;
+            store (start + i, out);
+        }
+
+        for (int k = 0; k < Order; ++k)
+            x[static_cast<size_t> (k)] = input[Order - 1 - k + n];
+    }
+    history_x = x;
+    history_y = y;
+}
+
+template <int Order, FilterStructure Structure, CoefficientRamp Ramp>
 template <typename Sample>
 void SZFilter<Order, Structure, Ramp>::runStereo (Sample* left, Sample* right, int numSamples) noexcept
 {
@@ -55,6 +105,7 @@ void SZFilter<Order, Structure, Ramp>::runStereo (Sample* left, Sample* right, i
         right[i] = static_cast<Sample> (y[1]);
     }
     history.storeInto (state.left, state.right);
+    state.flushTinyHistory();
     running = state;
 }
 
@@ -64,12 +115,23 @@ void SZFilter<Order, Structure, Ramp>::runMono (Sample* samples, int numSamples)
 {
     const ScopedDenormalFlush noDenormals;
     auto state = running;
+    if constexpr (Structure == FilterStructure::directFormOne)
+    {
+        if (! isRamping())
+        {
+            runRestingDirectFormOne (
+                state.current, state.left.x, state.left.y, numSamples,
+                [samples] (int i) { return static_cast<double> (samples[i]); },
+                [samples] (int i, double y) { samples[i] = static_cast<Sample> (y); });
+            numSamples = 0;
+        }
+    }
     for (int i = 0; i < numSamples; ++i)
     {
-        double x = samples[i];
-        state.processMono (x);
-        samples[i] = static_cast<Sample> (x);
+        state.advanceRamp();
+        samples[i] = static_cast<Sample> (state.template filterValue<false> (state.left, static_cast<double> (samples[i])));
     }
+    state.flushTinyHistory();
     running = state;
 }
 

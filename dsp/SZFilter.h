@@ -5,6 +5,7 @@
 #include "SZBase.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -93,11 +94,14 @@ public:
     void processStereoSample (double& left, double& right) override { running.processStereo (left, right); }
     void processMonoSample (double& sample) override { running.processMono (sample); }
 
-    /** Block loops with the per-sample arithmetic, in place and without virtual
-        calls; the amp assemblies run their tone stacks through these. Float
-        buffers are widened per sample and the history keeps the double output.
-        They flush denormals while they run (ScopedDenormalFlush), which the
-        transposed structure needs in silence; per-sample callers get no flush. */
+    /** Block loops, in place and without virtual calls; the amp assemblies run
+        their tone stacks through these. Float buffers are widened per sample and
+        the history keeps the double output. They flush denormals while they run
+        (ScopedDenormalFlush), which the transposed structure needs in silence;
+        per-sample callers get no flush. Direct form I leaves out the per-sample
+        flush next to 1e-20; both structures clear history values below 1e-30 at
+        the end of each block. Results differ from the per-sample path by far less
+        than 1e-20 of full scale. */
     void processStereoBlock (double* left, double* right, int numSamples) noexcept;
     void processMonoBlock (double* samples, int numSamples) noexcept;
     void processStereoBlock (float* left, float* right, int numSamples) noexcept;
@@ -213,11 +217,15 @@ private:
             }
         }
 
-        double filter (History& history, double x) const noexcept { return filterValue (history, x); }
+        double filter (History& history, double x) const noexcept { return filterValue<true> (history, x); }
 
         /** One step of the filter on one value, or on a pair of them with their
-            histories side by side. */
-        template <typename Value, typename AnyHistory>
+            histories side by side. The block loops leave the direct-form-I flush
+            out of the step (flushEachResult false): it sits in the feedback chain
+            and would make every sample wait on two more additions. They run with
+            denormals flushed instead and clear the tiny history once per block
+            (flushTinyHistory). */
+        template <bool flushEachResult, typename Value, typename AnyHistory>
         Value filterValue (AnyHistory& history, Value x) const noexcept
         {
             const auto& a = current.a;
@@ -236,7 +244,8 @@ private:
 
                 // Results too small to sit next to 1e-20 become exact zeros, which
                 // keeps denormals out of the history when the input falls silent.
-                y = (y - denormalGuard) + denormalGuard;
+                if constexpr (flushEachResult)
+                    y = (y - denormalGuard) + denormalGuard;
 
                 for (int k = Order - 1; k > 0; --k)
                 {
@@ -265,18 +274,43 @@ private:
             rightSample = filter (right, rightSample);
         }
 
-        /** filter on both channels at once, left in lane 0, right in lane 1: the
-            same operations in the same order, so each lane is bit for bit filter. */
-        Pair filterPair (PairHistory& history, Pair x) const noexcept { return filterValue (history, x); }
+        /** The block step on both channels at once, left in lane 0, right in
+            lane 1: the same operations in the same order, so each lane is bit for
+            bit the mono block step. */
+        Pair filterPair (PairHistory& history, Pair x) const noexcept { return filterValue<false> (history, x); }
 
         void processMono (double& sample) noexcept
         {
             advanceRamp();
             sample = filter (left, sample);
         }
+
+        /** Run once at the end of every block: history values smaller than
+            tinyHistory become exact zeros, so a filter left in silence ends with
+            a history of zeros and outputs exact zeros from then on. For direct
+            form I this stands in for the per-sample flush; the transposed
+            structure would otherwise ring on near 1e-300 for good, where the
+            denormal flush catches some of its state values and not others.
+            Larger values are left untouched. */
+        void flushTinyHistory() noexcept
+        {
+            auto flush = [] (double& value) { value = std::abs (value) < tinyHistory ? 0.0 : value; };
+            for (auto* history : { &left, &right })
+            {
+                if constexpr (Structure == FilterStructure::directFormOne)
+                    for (auto& y : history->y)
+                        flush (y);
+                else
+                    for (auto& s : history->s)
+                        flush (s);
+            }
+        }
     };
 
     static constexpr double denormalGuard = 1e-20;
+
+    /** 600 dB below full scale; the per-sample flush keeps values down to 1e-36. */
+    static constexpr double tinyHistory = 1e-30;
 
     static Coefficients silentCoefficients() noexcept
     {
@@ -289,6 +323,15 @@ private:
     void runStereo (Sample* left, Sample* right, int numSamples) noexcept;
     template <typename Sample>
     void runMono (Sample* samples, int numSamples) noexcept;
+
+    /** The direct-form-I block step while the coefficients rest, in two passes
+        over short runs of samples: first the feed-forward sums, which do not
+        depend on each other, then the feedback alone. The same operations in the
+        same order as the block step, so the results are bit for bit the same;
+        the feedback pass holds few values and keeps them all in registers. */
+    template <typename Value, typename Load, typename Store>
+    static void runRestingDirectFormOne (const Coefficients& coefficients, std::array<Value, Order>& x,
+                                         std::array<Value, Order>& y, int numSamples, Load&& load, Store&& store) noexcept;
 
     Running running;
     Coefficients target;

@@ -387,8 +387,16 @@ namespace
     {
         // resting bands run in the equaliser's own loop; a band move makes it fall
         // back to the per-band path while the ramp lasts: both must match the bands
-        // run one by one, bit for bit, stereo and mono
+        // run one by one, bit for bit, stereo and mono. Blocks of one to three
+        // samples among the long ones cover the ends of the mono loop, which
+        // starts and finishes its second lane a few samples after the first.
         constexpr float rateHz = 48000.0f;
+        const std::array<int, 6> blockSizes { 200, 1, 2, 3, 131, 64 };
+        std::vector<size_t> blockStarts;
+        for (size_t start = 0, k = 0; start < 12000; start += static_cast<size_t> (blockSizes[k++ % blockSizes.size()]))
+            blockStarts.push_back (start);
+        const size_t moveAt = *std::find_if (blockStarts.begin(), blockStarts.end(), [] (size_t start) { return start >= 3000; });
+
         const std::array<float, 7> positions { 0.313f, 0.299f, 0.435f, 0.393f, 0.543f, 0.5f, 0.9f };
         for (const bool stereo : { true, false })
         {
@@ -410,7 +418,7 @@ namespace
             auto expectedLeft = left, expectedRight = right;
             for (size_t i = 0; i < left.size(); ++i)
             {
-                if (i == 3000) // a band move while running: 3000 to 5048 ramp
+                if (i == moveAt) // a band move while running, over a 2048-sample ramp
                 {
                     reference.at (2).setBandGain (0.9f);
                     reference.at (2).update();
@@ -427,17 +435,19 @@ namespace
                 expectedRight[i] = static_cast<float> (r);
             }
 
-            for (size_t start = 0; start < left.size(); start += 200)
+            for (size_t k = 0; k < blockStarts.size(); ++k)
             {
-                if (start == 3000)
+                const size_t start = blockStarts[k];
+                const int n = static_cast<int> ((k + 1 < blockStarts.size() ? blockStarts[k + 1] : left.size()) - start);
+                if (start == moveAt)
                 {
                     eq.setParameter (3, 0.9f);
                     eq.updateBand (3);
                 }
                 if (stereo)
-                    eq.processStereoBlock (left.data() + start, right.data() + start, 200);
+                    eq.processStereoBlock (left.data() + start, right.data() + start, n);
                 else
-                    eq.processMonoBlock (left.data() + start, 200);
+                    eq.processMonoBlock (left.data() + start, n);
             }
             EXPECT_EQ (left, expectedLeft) << (stereo ? "stereo" : "mono");
             if (stereo)

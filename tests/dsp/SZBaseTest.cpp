@@ -96,6 +96,20 @@ namespace
             return distance;
         }
 
+        /** A low-pass at 48 kHz with real poles at 20 Hz, 40 Hz and up: slow
+            poles ring longest, and the low-pass keeps them in the output. */
+        void designSlowLowPass()
+        {
+            prepare (48000.0f);
+            std::array<double, filterOrder> poles {};
+            for (int k = 0; k < filterOrder; ++k)
+                poles[static_cast<size_t> (k)] = 20.0 * (k + 1);
+            const auto p = polynomialWithPolesAt<filterOrder> (poles);
+            auto lowPass = decltype (p) {};
+            lowPass[0] = p[0];
+            design (p, lowPass);
+        }
+
         void runSilence (int numSamples)
         {
             std::vector<double> silence (static_cast<size_t> (numSamples), 0.0);
@@ -314,14 +328,14 @@ namespace
             ASSERT_EQ (left[i], reference[i]) << "sample " << i;
     }
 
-    TYPED_TEST (SZBaseVariant, BlockLoopsMatchThePerSamplePathAndFloatBuffersGetTheRoundedDoubleResult)
+    TYPED_TEST (SZBaseVariant, BlockLoopsFollowThePerSamplePathAndFloatBuffersGetTheRoundedDoubleResult)
     {
         constexpr int order = TestFixture::filterOrder;
         const auto p = testDenominator<order>();
         const auto q = testNumerator<order> (p);
 
-        TypeParam perSample, doubleBlocks, floatBlocks;
-        for (auto* f : { &perSample, &doubleBlocks, &floatBlocks })
+        TypeParam perSample, doubleBlocks, floatBlocks, monoBlocks;
+        for (auto* f : { &perSample, &doubleBlocks, &floatBlocks, &monoBlocks })
         {
             f->setSampleRate (48000.0f);
             f->reset();
@@ -329,7 +343,8 @@ namespace
             f->setAnalogPrototype (p.data(), q.data());
         }
 
-        constexpr int length = 700;
+        // past the end of the 2048-sample ramp, so blocks with resting coefficients are covered
+        constexpr int length = 2600;
         std::vector<float> floatLeft (length), floatRight (length);
         for (int i = 0; i < length; ++i)
         {
@@ -340,6 +355,7 @@ namespace
         std::vector<double> doubleRight (floatRight.begin(), floatRight.end());
         auto expectedLeft = doubleLeft;
         auto expectedRight = doubleRight;
+        auto monoLeft = floatLeft;
 
         for (int i = 0; i < length; ++i)
             perSample.processStereoSample (expectedLeft[static_cast<size_t> (i)], expectedRight[static_cast<size_t> (i)]);
@@ -349,30 +365,30 @@ namespace
             const int n = std::min (size, length - start);
             doubleBlocks.processStereoBlock (doubleLeft.data() + start, doubleRight.data() + start, n);
             floatBlocks.processStereoBlock (floatLeft.data() + start, floatRight.data() + start, n);
+            monoBlocks.processMonoBlock (monoLeft.data() + start, n);
         }
 
+        // The per-sample path of direct form I flushes every result next to 1e-20,
+        // which moves results below about 1e-4 by up to one rounding of their own
+        // size (under 2e-20); the block loops leave that out. Carried through these
+        // stable filters such moves stay many orders below 1e-15 of the unit-sized
+        // signal, while a wrong coefficient, ramp step or history would be off by
+        // far more. The block paths among themselves do the same arithmetic.
+        constexpr double tolerance = 1e-15;
         for (size_t i = 0; i < static_cast<size_t> (length); ++i)
         {
-            ASSERT_EQ (doubleLeft[i], expectedLeft[i]) << i;
-            ASSERT_EQ (doubleRight[i], expectedRight[i]) << i;
-            ASSERT_EQ (floatLeft[i], static_cast<float> (expectedLeft[i])) << i;
-            ASSERT_EQ (floatRight[i], static_cast<float> (expectedRight[i])) << i;
+            ASSERT_NEAR (doubleLeft[i], expectedLeft[i], tolerance) << i;
+            ASSERT_NEAR (doubleRight[i], expectedRight[i], tolerance) << i;
+            ASSERT_EQ (floatLeft[i], static_cast<float> (doubleLeft[i])) << i;
+            ASSERT_EQ (floatRight[i], static_cast<float> (doubleRight[i])) << i;
+            ASSERT_EQ (monoLeft[i], static_cast<float> (doubleLeft[i])) << i;
         }
     }
 
 
     TYPED_TEST (SZBaseVariant, DecaysIntoSilenceWithoutEverProducingDenormals)
     {
-        constexpr int order = TestFixture::filterOrder;
-        this->prepare (48000.0f);
-        // slow poles ring longest: 20 Hz and up
-        std::array<double, order> poles {};
-        for (int k = 0; k < order; ++k)
-            poles[static_cast<size_t> (k)] = 20.0 * (k + 1);
-        const auto p = polynomialWithPolesAt<order> (poles);
-        auto lowPass = decltype (p) {};
-        lowPass[0] = p[0];
-        this->design (p, lowPass);
+        this->designSlowLowPass();
 
         std::vector<double> left (4800, 0.0), right (4800, 0.0);
         left[0] = 1.0;
@@ -389,9 +405,37 @@ namespace
             std::fill (left.begin(), left.end(), 0.0);
             std::fill (right.begin(), right.end(), 0.0);
         }
-        // Direct form I may keep a constant residue near 1e-30 (its flush works in
-        // steps of 1.5e-36, and slow poles hold such a step): tiny but normal.
         EXPECT_EQ (denormals, 0);
+    }
+
+    TYPED_TEST (SZBaseVariant, BlockLoopsLetSilenceEndInExactZeros)
+    {
+        this->designSlowLowPass();
+
+        constexpr int blockSize = 4800;
+        std::vector<double> left (blockSize, 0.0), right (blockSize, 0.0);
+        left[0] = 1.0;
+        right[0] = -1.0;
+        auto allZero = [&] {
+            return std::all_of (left.begin(), left.end(), [] (double x) { return x == 0.0; })
+                && std::all_of (right.begin(), right.end(), [] (double x) { return x == 0.0; });
+        };
+
+        int silentFromBlock = -1;
+        for (int block = 0; block < 100 && silentFromBlock < 0; ++block) // at most 10 s
+        {
+            this->filter.processStereoBlock (left.data(), right.data(), blockSize);
+            if (allZero())
+                silentFromBlock = block;
+            std::fill (left.begin(), left.end(), 0.0);
+            std::fill (right.begin(), right.end(), 0.0);
+        }
+        ASSERT_GE (silentFromBlock, 1) << "the impulse never died out into exact zeros";
+
+        // once silent the history holds nothing: mono and stereo blocks stay exact zeros
+        this->filter.processMonoBlock (left.data(), blockSize);
+        this->filter.processStereoBlock (left.data(), right.data(), blockSize);
+        EXPECT_TRUE (allZero());
     }
 
 } // namespace
