@@ -75,21 +75,23 @@ void HalvorinLimiter3::clear()
 void HalvorinLimiter3::rebuildWindowState() noexcept
 {
     const int next = position & ringMask;
-    candidatesFront = 0;
-    candidatesCount = 0;
+    Window window = takeWindow();
+    window.candidatesFront = 0;
+    window.candidatesCount = 0;
     for (int age = windowSamples - 1; age > 0; --age)
-        pushPeakCandidate ((next - age) & ringMask);
-    olderSum = sumOfOlderEnvelope (next);
+        pushPeakCandidate (window, (next - age) & ringMask);
+    window.olderSum = sumOfOlderEnvelope (next);
+    keepWindow (window);
 }
 
-void HalvorinLimiter3::pushPeakCandidate (int peakPosition) noexcept
+void HalvorinLimiter3::pushPeakCandidate (Window& window, int peakPosition) noexcept
 {
     const double newPeak = peaks[static_cast<size_t> (peakPosition)];
-    while (candidatesCount > 0
-           && peaks[static_cast<size_t> (candidates[static_cast<size_t> ((candidatesFront + candidatesCount - 1) & ringMask)])] <= newPeak)
-        --candidatesCount;
-    candidates[static_cast<size_t> ((candidatesFront + candidatesCount) & ringMask)] = peakPosition;
-    ++candidatesCount;
+    int count = window.candidatesCount;
+    while (count > 0 && peaks[static_cast<size_t> (candidates[static_cast<size_t> ((window.candidatesFront + count - 1) & ringMask)])] <= newPeak)
+        --count;
+    candidates[static_cast<size_t> ((window.candidatesFront + count) & ringMask)] = peakPosition;
+    window.candidatesCount = count + 1;
 }
 
 double HalvorinLimiter3::sumOfOlderEnvelope (int nextPosition) const noexcept
@@ -150,73 +152,99 @@ void HalvorinLimiter3::setParameter (int index, float value)
     crossfade.setSwitch (value);
 }
 
-double HalvorinLimiter3::gainForPeak (double peak) noexcept
+HalvorinLimiter3::Window HalvorinLimiter3::takeWindow() const noexcept
+{
+    return { position, candidatesFront, candidatesCount, olderSum, average };
+}
+
+void HalvorinLimiter3::keepWindow (const Window& window) noexcept
+{
+    position = window.position;
+    candidatesFront = window.candidatesFront;
+    candidatesCount = window.candidatesCount;
+    olderSum = window.olderSum;
+    average = window.average;
+}
+
+inline double HalvorinLimiter3::gainForPeak (Window& window, double peak) noexcept
 {
     const int w = windowSamples;
+    const int now = window.position;
 
-    // The envelope's next moving average must reach the peak.
-    peaks[static_cast<size_t> (position)] = std::max (peak, (peak - lookAheadFactor * average) * overFreshShare);
+    // The maximum of the W - 1 peaks before this one. It does not depend on
+    // this sample, so the chain from one sample's average to the next waits on
+    // one more max, not on the candidate queue.
+    if (window.candidatesCount > 0 && ((now - candidates[static_cast<size_t> (window.candidatesFront)]) & ringMask) >= w)
+    {
+        window.candidatesFront = (window.candidatesFront + 1) & ringMask;
+        --window.candidatesCount;
+    }
+    const double olderMaximum = window.candidatesCount > 0 ? peaks[static_cast<size_t> (candidates[static_cast<size_t> (window.candidatesFront)])] : 0.0;
+
+    // The envelope's next moving average must reach the peak (never below 0).
+    const double newestPeak = std::max (peak, (peak - lookAheadFactor * window.average) * overFreshShare);
+    peaks[static_cast<size_t> (now)] = newestPeak;
 
     // Maximum of the last W peaks (the current one and the W - 1 before it).
-    pushPeakCandidate (position);
-    if (((position - candidates[static_cast<size_t> (candidatesFront)]) & ringMask) >= w)
-    {
-        candidatesFront = (candidatesFront + 1) & ringMask;
-        --candidatesCount;
-    }
-    const double maximum = peaks[static_cast<size_t> (candidates[static_cast<size_t> (candidatesFront)])];
+    const double maximum = std::max (olderMaximum, newestPeak);
+    pushPeakCandidate (window, now);
 
     // The older W - 1 envelope values: the previous sample's window less the
     // value that left it. Once per turn of the ring they are summed afresh,
     // oldest first, so the running sum stays within a few ulps of that sum.
-    if (position == 0)
-        olderSum = sumOfOlderEnvelope (position);
+    if (now == 0)
+        window.olderSum = sumOfOlderEnvelope (now);
 
-    const double k = maximum > average ? attackCoefficient : releaseCoefficient;
-    const double previous = envelope[static_cast<size_t> ((position - 1) & ringMask)];
+    const double k = maximum > window.average ? attackCoefficient : releaseCoefficient;
+    const double previous = envelope[static_cast<size_t> ((now - 1) & ringMask)];
     const double newest = k * previous + (1.0 - k) * maximum;
-    envelope[static_cast<size_t> (position)] = newest;
-    average = (olderSum + newest) * overWindowSamples;
+    envelope[static_cast<size_t> (now)] = newest;
+    window.average = (window.olderSum + newest) * overWindowSamples;
 
     // the next sample's older values: drop the oldest, keep the newest
-    olderSum += newest - envelope[static_cast<size_t> ((position - (w - 1)) & ringMask)];
+    window.olderSum += newest - envelope[static_cast<size_t> ((now - (w - 1)) & ringMask)];
 
     // 1 / average limited to 1, written so that a silent start cannot divide by zero
-    return average > 1.0 ? 1.0 / average : 1.0;
+    return window.average > 1.0 ? 1.0 / window.average : 1.0;
 }
 
 template <typename Sample>
 void HalvorinLimiter3::runStereo (Sample* left, Sample* right, int numSamples) noexcept
 {
-    crossfade.processStereo (left, right, numSamples, [this] (double& l, double& r) {
-        position &= ringMask;
-        const auto now = static_cast<size_t> (position);
+    // the window's running values in a local, so the loop keeps them in registers
+    Window window = takeWindow();
+    crossfade.processStereo (left, right, numSamples, [this, &window] (double& l, double& r) {
+        window.position &= ringMask;
+        const auto now = static_cast<size_t> (window.position);
         delayLeft[now] = l + offset;
         delayRight[now] = r + offset;
 
-        const double gain = gainForPeak (std::max (std::abs (delayLeft[now]), std::abs (delayRight[now])));
+        const double gain = gainForPeak (window, std::max (std::abs (delayLeft[now]), std::abs (delayRight[now])));
 
-        const auto leaving = static_cast<size_t> ((position - windowSamples + 1) & ringMask);
+        const auto leaving = static_cast<size_t> ((window.position - windowSamples + 1) & ringMask);
         l = gain * delayLeft[leaving] * ceiling;
         r = gain * delayRight[leaving] * ceiling;
-        ++position;
+        ++window.position;
     });
+    keepWindow (window);
 }
 
 template <typename Sample>
 void HalvorinLimiter3::runMono (Sample* samples, int numSamples) noexcept
 {
-    crossfade.processMono (samples, numSamples, [this] (double& x) {
-        position &= ringMask;
-        const auto now = static_cast<size_t> (position);
+    Window window = takeWindow();
+    crossfade.processMono (samples, numSamples, [this, &window] (double& x) {
+        window.position &= ringMask;
+        const auto now = static_cast<size_t> (window.position);
         delayLeft[now] = x + offset;
 
-        const double gain = gainForPeak (std::abs (delayLeft[now]));
+        const double gain = gainForPeak (window, std::abs (delayLeft[now]));
 
-        const auto leaving = static_cast<size_t> ((position - windowSamples + 1) & ringMask);
+        const auto leaving = static_cast<size_t> ((window.position - windowSamples + 1) & ringMask);
         x = gain * delayLeft[leaving] * ceiling;
-        ++position;
+        ++window.position;
     });
+    keepWindow (window);
 }
 
 template class FxBlockOperations<HalvorinLimiter3>;

@@ -47,15 +47,29 @@ private:
     static constexpr int ringMask = ringSize - 1;
     static constexpr int initialFadeSamples = 220;
 
+    /** What changes from sample to sample besides the ring buffers, copied
+        into a local for a block. */
+    struct Window
+    {
+        int position;
+        int candidatesFront;
+        int candidatesCount;
+        double olderSum;
+        double average;
+    };
+
+    Window takeWindow() const noexcept;
+    void keepWindow (const Window& window) noexcept;
+
     /** Stores the peak of the newest sample pair and returns the gain for the
         sample pair leaving the delay. */
-    double gainForPeak (double peak) noexcept;
+    double gainForPeak (Window& window, double peak) noexcept;
 
     /** The window maximum's candidates and the sum of the older envelope values,
         rebuilt from the ring buffers for the next sample: after clear, and when
         the window changes length. */
     void rebuildWindowState() noexcept;
-    void pushPeakCandidate (int peakPosition) noexcept;
+    void pushPeakCandidate (Window& window, int peakPosition) noexcept;
     double sumOfOlderEnvelope (int nextPosition) const noexcept;
 
     friend class FxBlockOperations<HalvorinLimiter3>;
