@@ -197,8 +197,11 @@ private:
     template <typename Math, typename Sample>
     void runMonoInterleaved (Sample* samples, int numSamples, bool compressorInLoop) noexcept
     {
-        constexpr int chunkSamples = PowerAmpCircuit::chunkSamples;
-        static_assert (LastPreAmp::chunkSamples == chunkSamples, "both stages chunk the block alike");
+        constexpr int maxChunkSamples = PowerAmpCircuit::chunkSamples;
+        static_assert (LastPreAmp::chunkSamples == maxChunkSamples, "both stages chunk the block alike");
+        // half chunks for a small block, so that it still has chunks to overlap;
+        // longer blocks take whole ones, as the members' per-call costs add up
+        const int chunkSamples = numSamples <= 2 * maxChunkSamples ? maxChunkSamples / 2 : maxChunkSamples;
 
         struct Chunk
         {
@@ -210,8 +213,8 @@ private:
         auto dither = LastPreAmp::takeDither (numSamples);
         auto integrator = preAmp.template takeIntegrator<Math>();
         auto loop = powerAmp.template takeMonoLoop<Math>();
-        double integratorChunk[chunkSamples];
-        double powerAmpChunk[chunkSamples];
+        double integratorChunk[maxChunkSamples];
+        double powerAmpChunk[maxChunkSamples];
         Chunk atIntegrator;
         Chunk atPowerAmp;
 
