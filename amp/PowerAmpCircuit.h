@@ -61,7 +61,8 @@ public:
 
     using Pair = InlineMath::Pair;
 
-    /** Runs a block through the loop: curve(v) is the stage's transfer curve at
+    /** Runs a stereo block through the loop, both channels side by side (the
+        mono path is in parts below): curve(v) is the stage's transfer curve at
         the loop input c = v / curveScale, v = loopGain (x - feedback / 2) with
         loopGain = inputGain x curveScale, so a tabulated curve folds its grid's
         scale into the loop's own product.
@@ -112,10 +113,10 @@ public:
         feedbackStateRight = s[1];
     }
 
-    /** The mono path in parts, for an owner that runs the loop beside another
-        stage's per-sample loop (AmpAssemblyOf): each chunk of up to
-        chunkSamples goes takeInput, the loop over it, monoBack. Run back to
-        back they are exactly processMono. */
+    /** The mono path in parts, the same steps as processStereo on one
+        channel: each chunk of up to chunkSamples goes takeInput, the loop over
+        it, monoBack. The stage runs them back to back; an owner may run the
+        loop beside another stage's per-sample loop (AmpAssemblyOf). */
     static constexpr int chunkSamples = 64;
 
     struct Coefficients
