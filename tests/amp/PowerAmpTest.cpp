@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using halvorin::HalvorinPowerAmp1;
@@ -220,7 +222,9 @@ TEST (PowerAmpCurves, TablesStayWithinTenFemtoOfTheirDefinitionsInLongDouble)
         EXPECT_EQ (c.table (std::numeric_limits<double>::infinity()), c.table (1e3)) << c.name;
         EXPECT_EQ (c.table (-std::numeric_limits<double>::infinity()), c.table (-1e3)) << c.name;
         EXPECT_TRUE (std::isnan (c.table (std::numeric_limits<double>::quiet_NaN()))) << c.name;
-        RecordProperty (std::string (c.name) + ": worst error", std::to_string (worst));
+        std::ostringstream worstText;
+        worstText << worst << " at " << worstAt;
+        RecordProperty (std::string (c.name) + ": worst error", worstText.str());
     }
 }
 
