@@ -1,7 +1,5 @@
 #pragma once
 
-#include "InlineMath.h"
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -32,7 +30,6 @@ namespace halvorin
 class CurveTable final
 {
 public:
-    using Pair = InlineMath::Pair;
     using Definition = std::function<long double (long double)>;
 
     static constexpr int degree = 7;
@@ -74,13 +71,6 @@ public:
         const double high = (c[4] + c[5] * t) + (c[6] + c[7] * t) * t2;
         const double y = low + high * t4;
         return inSteps < lowestInSteps ? valueAtLowest : (inSteps > highestInSteps ? valueAtHighest : y);
-    }
-
-    /** Both lanes, each bit for bit the scalar result; the two lookups run side
-        by side. */
-    [[gnu::always_inline]] Pair operator() (Pair x) const noexcept
-    {
-        return Pair { (*this) (x[0]), (*this) (x[1]) };
     }
 
 private:

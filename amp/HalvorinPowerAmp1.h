@@ -40,14 +40,12 @@ public:
             return curve (c);
     }
 
-    /** The curve on both channels' loop inputs at once. */
+    /** The curve on both channels' loop inputs at once, each lane bit for bit
+        the scalar curve. */
     template <typename Math = InlineMath>
     [[gnu::always_inline]] InlineMath::Pair transferCurve (InlineMath::Pair c) const noexcept
     {
-        if constexpr (std::is_same_v<Math, LibraryMath>)
-            return InlineMath::Pair { curveDefinition (c[0]), curveDefinition (c[1]) };
-        else
-            return curve (c);
+        return InlineMath::Pair { transferCurve<Math> (c[0]), transferCurve<Math> (c[1]) };
     }
 
     /** The tabulated curve at the loop input v / getStepsPerUnit(). */

@@ -116,13 +116,7 @@ public:
         /** One step on the scaled state u = c s: u' = u + c k (t - tanh(u)),
             written as (c k t + u) - c k tanh(u), so the next step waits on the
             tanh, one product and one difference; the output d s is (d / c) u. */
-        [[gnu::always_inline]] double operator() (double v) noexcept
-        {
-            const double t = Math::tanh (Derived::inputDrive * v);
-            state = (rate * t + state) - rate * feedback;
-            feedback = Math::tanh (state);
-            return outputPerScaledState * state;
-        }
+        [[gnu::always_inline]] double operator() (double v) noexcept { return integratorStep<Math> (v, state, feedback, rate); }
     };
 
     template <typename Math>
@@ -193,6 +187,7 @@ private:
         // both channels' integrators side by side, one lane each
         Pair state { leftChannel.state, rightChannel.state };
         Pair feedback { leftChannel.feedback, rightChannel.feedback };
+        const double rate = feedbackScale * integratorRate;
         auto noise = Derived::dithered ? Random15::takeShared (2 * numSamples) : Random15 (0u);
         double l[chunkSamples];
         double r[chunkSamples];
@@ -214,7 +209,7 @@ private:
             gainCircuit.processStereoBlock (l, r, n);
             for (int i = 0; i < n; ++i)
             {
-                const Pair out = integrate<Math> (Pair { l[i], r[i] }, state, feedback);
+                const Pair out = integratorStep<Math> (Pair { l[i], r[i] }, state, feedback, rate);
                 l[i] = out[0];
                 r[i] = out[1];
             }
@@ -246,12 +241,11 @@ private:
         keepIntegrator (integrator);
     }
 
-    /** The integrator's step (Integrator) on both lanes. */
-    template <typename Math>
-    Pair integrate (Pair v, Pair& state, Pair& feedback) const noexcept
+    /** The integrator's step (Integrator) on one value, or on both lanes of a pair. */
+    template <typename Math, typename Value>
+    [[gnu::always_inline]] static Value integratorStep (Value v, Value& state, Value& feedback, double rate) noexcept
     {
-        const Pair t = Math::tanh (Derived::inputDrive * v);
-        const double rate = feedbackScale * integratorRate;
+        const Value t = Math::tanh (Derived::inputDrive * v);
         state = (rate * t + state) - rate * feedback;
         feedback = Math::tanh (state);
         return outputPerScaledState * state;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <algorithm>
+#include "RingRuns.h"
+
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 
@@ -58,11 +60,11 @@ public:
         two contiguous runs, so the loops vectorise. */
     void writeStereoBlock (const float* left, const float* right, int n, float scale) noexcept
     {
-        forEachRun (writeIndex, n, [&] (std::uint32_t position, int offset, int length) {
+        forEachRingRun (static_cast<int> (writeIndex & indexMask), n, ringSize, [&] (int position, int offset, int length) {
             for (int i = 0; i < length; ++i)
             {
-                leftRing[position + static_cast<std::uint32_t> (i)] = scale * left[offset + i];
-                rightRing[position + static_cast<std::uint32_t> (i)] = scale * right[offset + i];
+                leftRing[static_cast<size_t> (position + i)] = scale * left[offset + i];
+                rightRing[static_cast<size_t> (position + i)] = scale * right[offset + i];
             }
         });
         writeIndex += static_cast<std::uint32_t> (n);
@@ -72,11 +74,11 @@ public:
     void readStereoBlock (float* left, float* right, int n) noexcept
     {
         const auto delay = static_cast<std::uint32_t> (activeDelaySamples.load (std::memory_order_relaxed));
-        forEachRun (readIndex - delay, n, [&] (std::uint32_t position, int offset, int length) {
+        forEachRingRun (static_cast<int> ((readIndex - delay) & indexMask), n, ringSize, [&] (int position, int offset, int length) {
             for (int i = 0; i < length; ++i)
             {
-                left[offset + i] = leftRing[position + static_cast<std::uint32_t> (i)];
-                right[offset + i] = rightRing[position + static_cast<std::uint32_t> (i)];
+                left[offset + i] = leftRing[static_cast<size_t> (position + i)];
+                right[offset + i] = rightRing[static_cast<size_t> (position + i)];
             }
         });
         readIndex += static_cast<std::uint32_t> (n);
@@ -88,18 +90,6 @@ public:
     static int delaySamplesForRate (float sampleRateHz) noexcept;
 
 private:
-    /** Calls run(position, offset, length) for the contiguous stretches of the
-        ring that n samples from index cover. */
-    template <typename Run>
-    static void forEachRun (std::uint32_t index, int n, Run&& run) noexcept
-    {
-        const std::uint32_t start = index & indexMask;
-        const int first = std::min (n, static_cast<int> (static_cast<std::uint32_t> (ringSize) - start));
-        run (start, 0, first);
-        if (first < n)
-            run (0u, first, n - first);
-    }
-
     float sampleRateHz = 44100.0f;
     int delaySamples = 0;
     std::atomic<int> activeDelaySamples { 0 };

@@ -3,6 +3,7 @@
 
 #include "amp/Random15.h"
 #include "dsp/RateBand.h"
+#include "dsp/RingRuns.h"
 #include "editor/HalvorinBassAmpAudioProcessorEditor.h"
 #include "editor/EditorPictures.h"
 #include "editor/EditorScale.h"
@@ -1156,24 +1157,17 @@ void HalvorinBassAmpAudioProcessor::AlignmentDelay::process (const float* inLeft
     // enough that a run's writes never reach a sample it still has to read,
     // this is the sample-by-sample write-then-read, as plain copies.
     const int runSamples = std::max (1, std::min (256, ringSize - delaySamples));
-    auto intoRing = [] (const float* from, float* ring, int start, int n) {
-        const int first = std::min (n, ringSize - start);
-        std::copy (from, from + first, ring + start);
-        std::copy (from + first, from + n, ring);
-    };
-    auto outOfRing = [] (const float* ring, int start, float* to, int n) {
-        const int first = std::min (n, ringSize - start);
-        std::copy (ring + start, ring + start + first, to);
-        std::copy (ring, ring + (n - first), to + first);
-    };
     for (int offset = 0; offset < numSamples; offset += runSamples)
     {
         const int n = std::min (runSamples, numSamples - offset);
-        const int leaving = (position - delaySamples) & mask;
-        intoRing (inLeft + offset, left.data(), position, n);
-        intoRing (inRight + offset, right.data(), position, n);
-        outOfRing (left.data(), leaving, outLeft + offset, n);
-        outOfRing (right.data(), leaving, outRight + offset, n);
+        forEachRingRun (position, n, ringSize, [&] (int at, int from, int length) {
+            std::copy (inLeft + offset + from, inLeft + offset + from + length, left.data() + at);
+            std::copy (inRight + offset + from, inRight + offset + from + length, right.data() + at);
+        });
+        forEachRingRun ((position - delaySamples) & mask, n, ringSize, [&] (int at, int to, int length) {
+            std::copy (left.data() + at, left.data() + at + length, outLeft + offset + to);
+            std::copy (right.data() + at, right.data() + at + length, outRight + offset + to);
+        });
         position = (position + n) & mask;
     }
 }
