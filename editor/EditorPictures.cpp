@@ -40,4 +40,15 @@ juce::Image loadPicture (Picture picture, int scale)
     return juce::ImageCache::getFromMemory (bytes.data, static_cast<int> (bytes.size));
 }
 
+const juce::Image& MicrophonePictures::get (int index)
+{
+    static const juce::Image none;
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (strips.size())))
+        return none;
+    auto& strip = strips[static_cast<size_t> (index)];
+    if (! strip.isValid())
+        strip = loadPicture (static_cast<Picture> (static_cast<int> (Picture::firstMicrophone) + index));
+    return strip;
+}
+
 } // namespace halvorin::pictures

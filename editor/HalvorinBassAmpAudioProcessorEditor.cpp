@@ -1,7 +1,7 @@
 #include "HalvorinBassAmpAudioProcessorEditor.h"
 
 #include "EditorPictures.h"
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/Parameters.h"
 
 #include <cmath>
 
@@ -57,6 +57,17 @@ namespace
 }
 
 //==============================================================================
+float HalvorinBassAmpAudioProcessorEditor::valueOf (int parameter) const
+{
+    return processor.getParameterObject (parameter).getValue();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::send (int parameter, float value)
+{
+    processor.getParameterObject (parameter).setValueNotifyingHost (value);
+}
+
+//==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
     const auto& image = background2x.isValid() && drawsSharp (g) ? background2x : background;
@@ -64,8 +75,8 @@ void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
         g.drawImage (image, getLocalBounds().toFloat());
 }
 
-HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (HalvorinBassAmpAudioProcessor& owner)
-    : AudioProcessorEditor (owner), processor (owner)
+HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::AudioProcessor& host, EditorInterface& rig)
+    : AudioProcessorEditor (host), processor (rig)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -83,9 +94,9 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (Halvor
     createMicrophones();
 
     outputContainer_->toFront (false);
-    updateCabDisplay (true, processor.getParameter (cabOnA), processor.getParameter (cabTypeA));
-    updateCabDisplay (false, processor.getParameter (cabOnB), processor.getParameter (cabTypeB));
-    updateMicMode (processor.getParameter (cabIrType));
+    updateCabDisplay (true, valueOf (cabOnA), valueOf (cabTypeA));
+    updateCabDisplay (false, valueOf (cabOnB), valueOf (cabTypeB));
+    updateMicMode (valueOf (cabIrType));
 
     addKick (tarselLogoButton_, "tarselLogoButton_", *outputContainer_, { 10, 10, 80, 10 }, Picture::logo);
     createDialogs();
@@ -134,7 +145,7 @@ void HalvorinBassAmpAudioProcessorEditor::addKnob (std::unique_ptr<KnobType>& sl
 {
     auto& knob = place (slot, name, parent, bounds);
     knob.setPicture (picture1x (picture), framesOf (picture), picture2x (picture));
-    knob.setValue (processor.getParameter (parameter), initial);
+    knob.setValue (valueOf (parameter), initial);
     knob.setDoubleClickReturnValue (true, resetValue);
     knob.addListener (this);
     sliderBindings.push_back ({ &knob, parameter });
@@ -146,7 +157,7 @@ void HalvorinBassAmpAudioProcessorEditor::addFader (std::unique_ptr<TarselHorizo
 {
     auto& fader = place (slot, name, parent, bounds);
     fader.setPicture (picture1x (Picture::sliderHandle), picture2x (Picture::sliderHandle));
-    fader.setValue (processor.getParameter (parameter), juce::dontSendNotification);
+    fader.setValue (valueOf (parameter), juce::dontSendNotification);
     fader.setDoubleClickReturnValue (true, resetValue);
     fader.addListener (this);
     sliderBindings.push_back ({ &fader, parameter });
@@ -160,7 +171,7 @@ void HalvorinBassAmpAudioProcessorEditor::addSwitch (std::unique_ptr<Tarsel2Stat
     button.setPicture (picture1x (picture), picture2x (picture));
     if (parameter >= 0)
     {
-        button.setToggleState (processor.getParameter (parameter) != 0.0f, juce::dontSendNotification);
+        button.setToggleState (valueOf (parameter) != 0.0f, juce::dontSendNotification);
         switchBindings.push_back ({ &button, parameter });
     }
     button.addListener (this);
@@ -200,7 +211,7 @@ void HalvorinBassAmpAudioProcessorEditor::addMenu (std::unique_ptr<ComboBoxCusto
     menu.setColour (ComboBoxCustom::outlineColourId, juce::Colours::transparentBlack);
     menu.setTextWhenNothingSelected ({});
     menu.setEditableText (false);
-    menu.setSelectedId (menuItemIdFor (processor.getParameter (parameter), items.size()), juce::dontSendNotification);
+    menu.setSelectedId (menuItemIdFor (valueOf (parameter), items.size()), juce::dontSendNotification);
     menu.addListener (this);
     menuBindings.push_back ({ &menu, parameter });
 }
@@ -269,7 +280,7 @@ void HalvorinBassAmpAudioProcessorEditor::createAmpPanel()
 
     auto& lever = place (ampTypeRadio_, "ampTypeRadio_", content, { 62, 101, 29, 56 });
     lever.setPicture (picture1x (Picture::ampTypeSwitch), picture2x (Picture::ampTypeSwitch));
-    lever.setValue (processor.getParameter (ampType), juce::dontSendNotification);
+    lever.setValue (valueOf (ampType), juce::dontSendNotification);
     lever.addListener (this);
     sliderBindings.push_back ({ &lever, ampType });
 
@@ -381,10 +392,10 @@ void HalvorinBassAmpAudioProcessorEditor::createMicrophones()
         mic.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0); // the picture is the whole control
         mic.addListener (this);
     }
-    micLeft_->setAxis (processor.getParameter (micAxisA));
-    micLeft_->setDistance (processor.getParameter (micDistanceA));
-    micRight_->setAxis (processor.getParameter (micAxisB));
-    micRight_->setDistance (processor.getParameter (micDistanceB));
+    micLeft_->setAxis (valueOf (micAxisA));
+    micLeft_->setDistance (valueOf (micDistanceA));
+    micRight_->setAxis (valueOf (micAxisB));
+    micRight_->setDistance (valueOf (micDistanceB));
     updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
     updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
 }
@@ -452,7 +463,7 @@ void HalvorinBassAmpAudioProcessorEditor::updateMicPosition (int micType, bool a
     const auto g = micGeometry (micType, angled);
     // the strips at twice the size are large: decoded only while the window is shown above 100 %
     const auto picture = pictures::micPicture (micType, angled, isLeft);
-    mic.setPicture (processor.getMicImage (pictures::micIndex (micType, angled, isLeft)), isLeft,
+    mic.setPicture (micPictures->get (pictures::micIndex (micType, angled, isLeft)), isLeft,
                     micsSharp ? pictures::loadPicture (picture, 2) : juce::Image());
     mic.setBounds (isLeft ? g.leftX : g.rightX, g.y, g.width, g.height);
     mic.setGeometry (micHitSize, micHitSize, micHorizontalTravel, micVerticalTravel, isLeft ? g.leftOffset : 0, 0);
@@ -486,7 +497,7 @@ void HalvorinBassAmpAudioProcessorEditor::showChannel (bool channelB)
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::sendMenu (ComboBoxCustom& menu, int parameter)
 {
-    processor.setParameterNotifyingHost (parameter, menuValueFor (menu.getSelectedId(), menu.getNumItems()));
+    send (parameter, menuValueFor (menu.getSelectedId(), menu.getNumItems()));
 }
 
 void HalvorinBassAmpAudioProcessorEditor::stepMenu (ComboBoxCustom& menu, int direction, int parameter)
@@ -581,7 +592,7 @@ void HalvorinBassAmpAudioProcessorEditor::buttonClicked (juce::Button* button)
     for (const auto& binding : switchBindings)
         if (button == binding.control)
         {
-            processor.setParameterNotifyingHost (binding.parameter, button->getToggleState() ? 1.0f : 0.0f);
+            send (binding.parameter, button->getToggleState() ? 1.0f : 0.0f);
             if (button == micAngleLeftSwitch_.get())
                 updateMicPosition (micTypeLeft_->getSelectedId(), button->getToggleState(), true);
             else if (button == micAngleRightSwitch_.get())
@@ -598,14 +609,14 @@ void HalvorinBassAmpAudioProcessorEditor::sliderValueChanged (juce::Slider* slid
     {
         const bool left = slider == micLeft_.get();
         const auto& mic = *static_cast<TarselMicSlider*> (slider);
-        processor.setParameterNotifyingHost (left ? micAxisA : micAxisB, mic.getAxis());
-        processor.setParameterNotifyingHost (left ? micDistanceA : micDistanceB, mic.getDistance());
+        send (left ? micAxisA : micAxisB, mic.getAxis());
+        send (left ? micDistanceA : micDistanceB, mic.getDistance());
         return;
     }
     for (const auto& binding : sliderBindings)
         if (slider == binding.control)
         {
-            processor.setParameterNotifyingHost (binding.parameter, static_cast<float> (slider->getValue()));
+            send (binding.parameter, static_cast<float> (slider->getValue()));
             return;
         }
 }
@@ -637,16 +648,16 @@ void HalvorinBassAmpAudioProcessorEditor::labelTextChanged (juce::Label* label)
 void HalvorinBassAmpAudioProcessorEditor::refreshParameterControls()
 {
     for (const auto& binding : sliderBindings)
-        binding.control->setValue (processor.getParameter (binding.parameter), juce::dontSendNotification);
+        binding.control->setValue (valueOf (binding.parameter), juce::dontSendNotification);
     for (const auto& binding : switchBindings)
-        binding.control->setToggleState (processor.getParameter (binding.parameter) != 0.0f, juce::dontSendNotification);
+        binding.control->setToggleState (valueOf (binding.parameter) != 0.0f, juce::dontSendNotification);
     for (const auto& binding : menuBindings)
-        binding.control->setSelectedId (menuItemIdFor (processor.getParameter (binding.parameter), binding.control->getNumItems()),
+        binding.control->setSelectedId (menuItemIdFor (valueOf (binding.parameter), binding.control->getNumItems()),
                                         juce::dontSendNotification);
-    micLeft_->setAxis (processor.getParameter (micAxisA));
-    micLeft_->setDistance (processor.getParameter (micDistanceA));
-    micRight_->setAxis (processor.getParameter (micAxisB));
-    micRight_->setDistance (processor.getParameter (micDistanceB));
+    micLeft_->setAxis (valueOf (micAxisA));
+    micLeft_->setDistance (valueOf (micDistanceA));
+    micRight_->setAxis (valueOf (micAxisB));
+    micRight_->setDistance (valueOf (micDistanceB));
 }
 
 void HalvorinBassAmpAudioProcessorEditor::timerCallback()
@@ -663,11 +674,11 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     if (parametersChanged)
         refreshParameterControls();
     if (requests.cabinetModeChanged.exchange (false))
-        updateMicMode (processor.getParameter (cabIrType));
+        updateMicMode (valueOf (cabIrType));
     if (requests.cabinetAChanged.exchange (false))
-        updateCabDisplay (true, processor.getParameter (cabOnA), processor.getParameter (cabTypeA));
+        updateCabDisplay (true, valueOf (cabOnA), valueOf (cabTypeA));
     if (requests.cabinetBChanged.exchange (false))
-        updateCabDisplay (false, processor.getParameter (cabOnB), processor.getParameter (cabTypeB));
+        updateCabDisplay (false, valueOf (cabOnB), valueOf (cabTypeB));
     if (requests.micAChanged.exchange (false))
         updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
     if (requests.micBChanged.exchange (false))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorPictures.h"
 #include "EditorScale.h"
 #include "dialogs/TarselAlertComponent.h"
 #include "dialogs/TarselSplashScreen.h"
@@ -14,6 +15,8 @@
 #include "widgets/TarselMicSlider.h"
 #include "widgets/TarselVerticalSwitch.h"
 
+#include "plugin/EditorInterface.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -22,12 +25,11 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
 
 /** The plug-in window: an amplifier head on a speaker cabinet, about a hundred picture
     controls over one 800 x 600 background, each bound to a parameter or to a piece of
     processor state, kept in step with the processor by a 50 ms poll of its refresh
-    requests. It talks to the processor only through the processor's operations.
+    requests. It talks to the processor only through EditorInterface.
 
     Every position is in 800 x 600 design coordinates: all children live in one inner
     component of that size, which the window scales as a whole (75 % to 200 %). */
@@ -43,7 +45,9 @@ public:
     static constexpr int windowHeight = editorscale::designHeight;
     static constexpr int timerPeriodMs = 50;
 
-    explicit HalvorinBassAmpAudioProcessorEditor (HalvorinBassAmpAudioProcessor& owner);
+    /** A window for the host's processor, reaching the rig through its editor interface
+        (the same object for the plug-in; a fake in tests). */
+    HalvorinBassAmpAudioProcessorEditor (juce::AudioProcessor& host, EditorInterface& rig);
     ~HalvorinBassAmpAudioProcessorEditor() override;
 
     void resized() override;
@@ -119,7 +123,11 @@ private:
     void stepMenu (ComboBoxCustom& menu, int direction, int parameter);
     void sendMenu (ComboBoxCustom& menu, int parameter);
 
-    HalvorinBassAmpAudioProcessor& processor;
+    float valueOf (int parameter) const;
+    void send (int parameter, float value);
+
+    EditorInterface& processor;
+    juce::SharedResourcePointer<pictures::MicrophonePictures> micPictures;
     juce::LookAndFeel_V3 lookAndFeel;
     juce::TooltipWindow tooltipWindow { this };
     juce::Font menuFont { 13.0f };

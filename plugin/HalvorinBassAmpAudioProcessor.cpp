@@ -104,18 +104,6 @@ HalvorinBassAmpAudioProcessor::~HalvorinBassAmpAudioProcessor()
 
 const juce::String HalvorinBassAmpAudioProcessor::getName() const { return JucePlugin_Name; }
 
-const juce::Image& HalvorinBassAmpAudioProcessor::getMicImage (int index)
-{
-    static const juce::Image none;
-    if (! juce::isPositiveAndBelow (index, static_cast<int> (micImages.size())))
-        return none;
-    auto& image = micImages[static_cast<size_t> (index)];
-    // the image cache also shares a decoded strip between the instances of one process
-    if (! image.isValid())
-        image = pictures::loadPicture (static_cast<pictures::Picture> (static_cast<int> (pictures::Picture::firstMicrophone) + index));
-    return image;
-}
-
 bool HalvorinBassAmpAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannelSet();
@@ -127,7 +115,7 @@ bool HalvorinBassAmpAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 
 juce::AudioProcessorEditor* HalvorinBassAmpAudioProcessor::createEditor()
 {
-    return new HalvorinBassAmpAudioProcessorEditor (*this);
+    return new HalvorinBassAmpAudioProcessorEditor (*this, *this);
 }
 
 //==============================================================================
@@ -362,8 +350,12 @@ juce::String HalvorinBassAmpAudioProcessor::getPresetPath (int channel) const
 
 void HalvorinBassAmpAudioProcessor::setPresetPath (const juce::String& reference)
 {
-    const std::lock_guard<std::mutex> lock (slotTextLock);
-    currentSlot().presetPath[static_cast<size_t> (getActiveChannel() == PresetSlot::channelB ? 1 : 0)] = reference;
+    {
+        const std::lock_guard<std::mutex> lock (slotTextLock);
+        currentSlot().presetPath[static_cast<size_t> (getActiveChannel() == PresetSlot::channelB ? 1 : 0)] = reference;
+    }
+    // the program name follows the reference
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 juce::String HalvorinBassAmpAudioProcessor::getIrPath() const
@@ -1284,6 +1276,44 @@ juce::String HalvorinBassAmpAudioProcessor::getUserIrProblem() const
 {
     const std::lock_guard<std::mutex> lock (slotTextLock);
     return userIrProblem;
+}
+
+ResponseState HalvorinBassAmpAudioProcessor::getResponseState() const
+{
+    ResponseState state;
+    state.path = getIrPath();
+    switch (getUserIrStatus())
+    {
+        case UserIrStatus::none:   state.status = ResponseState::Status::none; break;
+        case UserIrStatus::loaded: state.status = ResponseState::Status::loaded; break;
+        case UserIrStatus::failed: state.status = ResponseState::Status::failed; break;
+    }
+    if (state.status == ResponseState::Status::none && state.path.isNotEmpty())
+        state.status = ResponseState::Status::loading;
+    state.problem = getUserIrProblem();
+    state.cabinetAlsoPlays = current (cabOnA) > 0.0f || current (cabOnB) > 0.0f;
+    return state;
+}
+
+juce::AudioProcessorParameter& HalvorinBassAmpAudioProcessor::getParameterObject (int index)
+{
+    jassert (isValidParameterIndex (index));
+    return *parameterObjects[static_cast<size_t> (juce::jlimit (0, numParameters - 1, index))];
+}
+
+int HalvorinBassAmpAudioProcessor::loadPreset (std::unique_ptr<juce::XmlElement> document)
+{
+    return loadPatch (std::move (document), PatchKind::preset);
+}
+
+std::unique_ptr<juce::XmlElement> HalvorinBassAmpAudioProcessor::createPreset() const
+{
+    return createPatch (PatchKind::preset);
+}
+
+bool HalvorinBassAmpAudioProcessor::differsFromPreset (std::unique_ptr<juce::XmlElement> document) const
+{
+    return differsFromPatch (std::move (document));
 }
 
 double HalvorinBassAmpAudioProcessor::getTailLengthSeconds() const

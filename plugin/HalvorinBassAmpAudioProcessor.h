@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorInterface.h"
 #include "GainRamp.h"
 #include "Parameters.h"
 #include "PatchDocument.h"
@@ -45,6 +46,7 @@ namespace halvorin
     far beyond any musical level is cleared and every module's state reset, so one
     bad sample never silences the rest of the session. Such events are counted. */
 class HalvorinBassAmpAudioProcessor final : public juce::AudioProcessor,
+                                            public EditorInterface,
                                             private juce::Timer
 {
 public:
@@ -105,18 +107,17 @@ public:
     bool isOutputChannelStereoPair (int) const override { return true; }
 
     //==============================================================================
-    // Editor refresh requests: raised here, polled and cleared by the editor.
-    struct RefreshFlags
-    {
-        std::atomic<bool> presetNameChanged { false }, parametersChanged { false }, channelChanged { false },
-            cabinetAChanged { false }, cabinetBChanged { false }, cabinetModeChanged { false },
-            micAChanged { false }, micBChanged { false }, irPathChanged { false };
-    };
-    RefreshFlags& getRefreshFlags() noexcept { return refresh; }
+    // The window's side (see EditorInterface).
+    juce::AudioProcessorParameter& getParameterObject (int index) override;
+    RefreshFlags& getRefreshFlags() noexcept override { return refresh; }
+    int loadPreset (std::unique_ptr<juce::XmlElement> document) override;
+    std::unique_ptr<juce::XmlElement> createPreset() const override;
+    bool differsFromPreset (std::unique_ptr<juce::XmlElement> document) const override;
+    ResponseState getResponseState() const override;
 
     // Meters read by the editor.
-    float getInputLevel() const noexcept { return inputLevel.load (std::memory_order_relaxed); }
-    float getClipIndicator() const noexcept { return clipIndicator.load (std::memory_order_relaxed); }
+    float getInputLevel() const noexcept override { return inputLevel.load (std::memory_order_relaxed); }
+    float getClipIndicator() const noexcept override { return clipIndicator.load (std::memory_order_relaxed); }
 
     /** Output samples above this magnitude (+60 dBFS) are taken for a fault, not music. */
     static constexpr float guardCeiling = 1000.0f;
@@ -136,18 +137,18 @@ public:
 
     //==============================================================================
     // Preset slots and channels; all act on the current slot.
-    juce::String getPresetPath() const;
+    juce::String getPresetPath() const override;
     juce::String getPresetPath (int channel) const;
-    void setPresetPath (const juce::String& reference);
-    juce::String getIrPath() const;
+    void setPresetPath (const juce::String& reference) override;
+    juce::String getIrPath() const override;
     juce::String getIrPath (int channel) const;
-    void setIrPath (const juce::String& path);
-    int getActiveChannel() const noexcept;
+    void setIrPath (const juce::String& path) override;
+    int getActiveChannel() const noexcept override;
 
     /** The A/B switch: applies every value of the channel and tells the host. */
-    void selectChannel (int channel);
+    void selectChannel (int channel) override;
     /** Copies the values and the impulse-response path; nothing is applied. */
-    void copyChannel (int from, int to);
+    void copyChannel (int from, int to) override;
 
     //==============================================================================
     // The patch document: the host state (every slot) or a preset (the active channel).
@@ -156,19 +157,13 @@ public:
     int loadPatch (std::unique_ptr<juce::XmlElement> document, PatchKind kind);
     bool differsFromPatch (std::unique_ptr<juce::XmlElement> document) const;
 
-    /** One of the 24 microphone strips (order of pictures::micIndex), lent to every
-        editor. Each is decoded once, on its first request: all 24 take about 300 MB and
-        seconds to decode, which a host scanning plug-ins or an offline render should not
-        pay. Message thread only; a null image for an index out of range. */
-    const juce::Image& getMicImage (int index);
-
-    bool isCabinetViewOpen() const noexcept { return cabinetViewOpen.load (std::memory_order_relaxed); }
-    void setCabinetViewOpen (bool open) noexcept { cabinetViewOpen.store (open, std::memory_order_relaxed); }
+    bool isCabinetViewOpen() const noexcept override { return cabinetViewOpen.load (std::memory_order_relaxed); }
+    void setCabinetViewOpen (bool open) noexcept override { cabinetViewOpen.store (open, std::memory_order_relaxed); }
 
     /** The editor's size in percent of its 800 x 600 design (75..200), kept in the host
         state as an optional attribute of the document's root; a state without it means 100. */
-    int getEditorScalePercent() const noexcept { return editorScalePercent.load (std::memory_order_relaxed); }
-    void setEditorScalePercent (int percent) noexcept;
+    int getEditorScalePercent() const noexcept override { return editorScalePercent.load (std::memory_order_relaxed); }
+    void setEditorScalePercent (int percent) noexcept override;
 
     //==============================================================================
     // Inspection for tests and tools.
@@ -249,7 +244,6 @@ private:
     void decayInputLevel (int numSamples) noexcept;
 
     //==============================================================================
-    std::array<juce::Image, 24> micImages;
     std::atomic<bool> cabinetViewOpen { true };
     std::atomic<int> editorScalePercent { 100 };
     std::atomic<int> activePreset { 0 };

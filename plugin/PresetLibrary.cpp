@@ -1,6 +1,6 @@
 #include "PresetLibrary.h"
 
-#include "HalvorinBassAmpAudioProcessor.h"
+#include "EditorInterface.h"
 #include "PatchDocument.h"
 
 #include <mutex>
@@ -143,20 +143,20 @@ bool PresetLibrary::writePresetFile (const juce::XmlElement& document, const juc
     return replaceFileContent (file, { text.toRawUTF8(), text.getNumBytesAsUTF8() });
 }
 
-int PresetLibrary::loadPreset (HalvorinBassAmpAudioProcessor& processor, const juce::File& file)
+int PresetLibrary::loadPreset (EditorInterface& processor, const juce::File& file)
 {
-    return processor.loadPatch (readPresetFile (file), PatchKind::preset);
+    return processor.loadPreset (readPresetFile (file));
 }
 
-bool PresetLibrary::savePreset (const HalvorinBassAmpAudioProcessor& processor, const juce::File& file)
+bool PresetLibrary::savePreset (const EditorInterface& processor, const juce::File& file)
 {
-    return writePresetFile (*processor.createPatch (PatchKind::preset), file);
+    return writePresetFile (*processor.createPreset(), file);
 }
 
-bool PresetLibrary::differsFromPreset (const HalvorinBassAmpAudioProcessor& processor, const juce::File& file)
+bool PresetLibrary::differsFromPreset (const EditorInterface& processor, const juce::File& file)
 {
     auto document = readPresetFile (file);
-    return document != nullptr && processor.differsFromPatch (std::move (document));
+    return document != nullptr && processor.differsFromPreset (std::move (document));
 }
 
 } // namespace halvorin

@@ -7,7 +7,7 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
+class EditorInterface;
 
 /** Where presets and the manual live, below the user's Documents folder, and the
     preset file operations the editor's preset menu and browser call. Every
@@ -76,15 +76,15 @@ public:
 
     /** Reads the file into the active channel of the processor's current slot;
         returns loadPatch's code, or 0 (patchNotLoaded) when the file cannot be read. */
-    static int loadPreset (HalvorinBassAmpAudioProcessor& processor, const juce::File& file);
+    static int loadPreset (EditorInterface& processor, const juce::File& file);
 
     /** Writes the active channel as a preset file. The caller sets the channel's
         preset reference (referenceFor) once this succeeds. */
-    static bool savePreset (const HalvorinBassAmpAudioProcessor& processor, const juce::File& file);
+    static bool savePreset (const EditorInterface& processor, const juce::File& file);
 
     /** Whether loading the file would change the active channel; false when the
         file cannot be read. */
-    static bool differsFromPreset (const HalvorinBassAmpAudioProcessor& processor, const juce::File& file);
+    static bool differsFromPreset (const EditorInterface& processor, const juce::File& file);
 
 private:
     juce::File documentsRoot;

@@ -1,6 +1,7 @@
 #include "EditorMenuActions.h"
 
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/EditorInterface.h"
+#include "plugin/PatchDocument.h"
 #include "plugin/MakerAddresses.h"
 #include "plugin/PresetLibrary.h"
 
@@ -115,7 +116,6 @@ void EditorMenuActions::stepPreset (int direction)
     auto& flags = parts.processor.getRefreshFlags();
     flags.presetNameChanged = true;
     flags.parametersChanged = true;
-    parts.processor.updateHostDisplay();
 }
 
 void EditorMenuActions::presetChosenFromMenu()
@@ -130,7 +130,6 @@ void EditorMenuActions::presetChosenFromMenu()
     flags.cabinetModeChanged = true;
     flags.micAChanged = true;
     flags.micBChanged = true;
-    parts.processor.updateHostDisplay();
 }
 
 void EditorMenuActions::irChosenFromMenu()

@@ -11,7 +11,7 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
+class EditorInterface;
 
 /** What the preset menu, the option menu and the impulse-response controls do on
     behalf of the editor. The editor owns the parts and forwards its buttons and
@@ -23,7 +23,7 @@ public:
 
     struct Parts
     {
-        HalvorinBassAmpAudioProcessor& processor;
+        EditorInterface& processor;
         TarselHalvorinPresetMenu& presetMenu;
         TarselIrMenu& irMenu;
         TarselAlertComponent& alert;

@@ -2,14 +2,14 @@
 
 #include "TarselIrMenu.h"
 #include "cabinet/WavReader.h"
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/EditorInterface.h"
 
 namespace halvorin
 {
 
 namespace
 {
-    void raiseIrRequests (HalvorinBassAmpAudioProcessor& processor)
+    void raiseIrRequests (EditorInterface& processor)
     {
         auto& flags = processor.getRefreshFlags();
         flags.parametersChanged = true;
@@ -22,7 +22,7 @@ namespace
     }
 } // namespace
 
-TarselHalvorinIrBrowser::TarselHalvorinIrBrowser (HalvorinBassAmpAudioProcessor& owner, TarselIrMenu& menu,
+TarselHalvorinIrBrowser::TarselHalvorinIrBrowser (EditorInterface& owner, TarselIrMenu& menu,
                                                   TarselAlertComponent& editorAlertForMenuChecks)
     : TarselFileBrowser ("irBrowser_", openOneFile, loadTitle, loadPicture, documentsFolder(), TarselIrMenu::wavPattern),
       processor (owner),

@@ -6,7 +6,7 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
+class EditorInterface;
 class TarselIrMenu;
 
 /** The impulse-response load panel: opens in the assigned file's folder and assigns
@@ -19,7 +19,7 @@ public:
     static constexpr const char* browserTooLongMessage = "The Impulse Response file path is too long, it won't be loaded.";
     static constexpr const char* menuTooLongMessage = "The Impulse Response file path is too long, it cannot be loaded.";
 
-    TarselHalvorinIrBrowser (HalvorinBassAmpAudioProcessor& processor, TarselIrMenu& irMenu,
+    TarselHalvorinIrBrowser (EditorInterface& processor, TarselIrMenu& irMenu,
                              TarselAlertComponent& editorAlertForMenuChecks);
     ~TarselHalvorinIrBrowser() override;
 
@@ -41,7 +41,7 @@ public:
     TarselAlertComponent& getAlert() noexcept { return alert_; }
 
 private:
-    HalvorinBassAmpAudioProcessor& processor;
+    EditorInterface& processor;
     TarselIrMenu& irMenu;
     TarselAlertComponent& editorAlert;
     TarselAlertComponent alert_ { "alert_" };

@@ -2,7 +2,7 @@
 
 #include "TarselFileBrowser.h"
 #include "TarselHalvorinPresetMenu.h"
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/EditorInterface.h"
 
 namespace halvorin
 {
@@ -17,7 +17,7 @@ juce::String TarselHalvorinOverwriteComponent::saveFailedMessage (const juce::St
     return "Couldn't save the preset! The folder may be full or read-only.\n\"" + path + "\"";
 }
 
-TarselHalvorinOverwriteComponent::TarselHalvorinOverwriteComponent (HalvorinBassAmpAudioProcessor* owner,
+TarselHalvorinOverwriteComponent::TarselHalvorinOverwriteComponent (EditorInterface* owner,
                                                                     TarselHalvorinPresetMenu* menu,
                                                                     const juce::String& name)
     : TarselAlertComponent (name), processor (owner), presetMenu (menu)
@@ -33,7 +33,6 @@ bool TarselHalvorinOverwriteComponent::saveConfirmed()
         saved = presetMenu->savePreset (*processor, targetPath);
         if (saved)
             processor->setPresetPath (presetMenu->getCurrentFile());
-        processor->updateHostDisplay();
     }
     close();
 
@@ -50,7 +49,7 @@ void TarselHalvorinOverwriteComponent::okPressed()
     saveConfirmed();
 }
 
-TarselHalvorinOverwriteComponent2::TarselHalvorinOverwriteComponent2 (HalvorinBassAmpAudioProcessor* owner,
+TarselHalvorinOverwriteComponent2::TarselHalvorinOverwriteComponent2 (EditorInterface* owner,
                                                                       TarselHalvorinPresetMenu* menu,
                                                                       TarselFileBrowser& browserToClose,
                                                                       const juce::String& name)

@@ -5,7 +5,7 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
+class EditorInterface;
 class TarselHalvorinPresetMenu;
 class TarselFileBrowser;
 
@@ -18,7 +18,7 @@ public:
     /** The question, quoting the preset as the user knows it. */
     static juce::String questionFor (const juce::String& shownPath);
 
-    TarselHalvorinOverwriteComponent (HalvorinBassAmpAudioProcessor* processor, TarselHalvorinPresetMenu* presetMenu,
+    TarselHalvorinOverwriteComponent (EditorInterface* processor, TarselHalvorinPresetMenu* presetMenu,
                                       const juce::String& name = "overwritePresetComponent_");
 
     void setTargetPath (const juce::String& path) { targetPath = path; }
@@ -35,7 +35,7 @@ protected:
 
 private:
     juce::String targetPath;
-    HalvorinBassAmpAudioProcessor* processor;
+    EditorInterface* processor;
     TarselHalvorinPresetMenu* presetMenu;
     TarselAlertComponent* failureAlert = nullptr;
 };
@@ -44,7 +44,7 @@ private:
 class TarselHalvorinOverwriteComponent2 : public TarselHalvorinOverwriteComponent
 {
 public:
-    TarselHalvorinOverwriteComponent2 (HalvorinBassAmpAudioProcessor* processor, TarselHalvorinPresetMenu* presetMenu,
+    TarselHalvorinOverwriteComponent2 (EditorInterface* processor, TarselHalvorinPresetMenu* presetMenu,
                                        TarselFileBrowser& browserToClose,
                                        const juce::String& name = "overwriteComponent_");
     void okPressed() override;

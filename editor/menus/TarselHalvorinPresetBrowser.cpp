@@ -1,13 +1,13 @@
 #include "TarselHalvorinPresetBrowser.h"
 
 #include "TarselHalvorinPresetMenu.h"
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/EditorInterface.h"
 #include "plugin/PresetLibrary.h"
 
 namespace halvorin
 {
 
-TarselHalvorinPresetBrowser::TarselHalvorinPresetBrowser (HalvorinBassAmpAudioProcessor& owner,
+TarselHalvorinPresetBrowser::TarselHalvorinPresetBrowser (EditorInterface& owner,
                                                           TarselHalvorinPresetMenu& menu, const juce::File& root)
     : TarselFileBrowser ("savePresetBrowser_", saveOneFile, saveAsTitle, savePicture, root,
                          PresetLibrary::presetFilePattern),
@@ -87,7 +87,6 @@ void TarselHalvorinPresetBrowser::okPressed()
             }
         }
     }
-    processor.updateHostDisplay();
 }
 
 void TarselHalvorinPresetBrowser::cancelPressed()

@@ -6,7 +6,7 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
+class EditorInterface;
 class TarselHalvorinPresetMenu;
 
 /** The "Save Preset As..." panel: saves the current settings as a preset file, only
@@ -14,7 +14,7 @@ class TarselHalvorinPresetMenu;
 class TarselHalvorinPresetBrowser : public TarselFileBrowser
 {
 public:
-    TarselHalvorinPresetBrowser (HalvorinBassAmpAudioProcessor& processor, TarselHalvorinPresetMenu& presetMenu,
+    TarselHalvorinPresetBrowser (EditorInterface& processor, TarselHalvorinPresetMenu& presetMenu,
                                  const juce::File& presetRoot);
     ~TarselHalvorinPresetBrowser() override;
 
@@ -32,7 +32,7 @@ public:
     TarselAlertComponent& getAlert() noexcept { return alert_; }
 
 private:
-    HalvorinBassAmpAudioProcessor& processor;
+    EditorInterface& processor;
     TarselHalvorinPresetMenu& presetMenu;
     juce::File presetRoot;
     TarselHalvorinOverwriteComponent2 overwriteComponent_;

@@ -1,6 +1,7 @@
 #include "TarselHalvorinPresetMenu.h"
 
-#include "plugin/HalvorinBassAmpAudioProcessor.h"
+#include "plugin/EditorInterface.h"
+#include "plugin/PatchDocument.h"
 #include "plugin/PresetLibrary.h"
 
 namespace halvorin
@@ -31,7 +32,7 @@ juce::File TarselHalvorinPresetMenu::resolve (const juce::String& presetName) co
     return juce::File (root).getChildFile (name);
 }
 
-void TarselHalvorinPresetMenu::compareWithFile (HalvorinBassAmpAudioProcessor& processor)
+void TarselHalvorinPresetMenu::compareWithFile (EditorInterface& processor)
 {
     const auto path = getCurrentFilePath();
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -40,7 +41,7 @@ void TarselHalvorinPresetMenu::compareWithFile (HalvorinBassAmpAudioProcessor& p
         markEdited();
 }
 
-int TarselHalvorinPresetMenu::loadFile (HalvorinBassAmpAudioProcessor& processor, const juce::String& presetName)
+int TarselHalvorinPresetMenu::loadFile (EditorInterface& processor, const juce::String& presetName)
 {
     const auto file = resolve (presetName);
     if (file == juce::File() || ! file.existsAsFile())
@@ -48,7 +49,7 @@ int TarselHalvorinPresetMenu::loadFile (HalvorinBassAmpAudioProcessor& processor
     return PresetLibrary::loadPreset (processor, file);
 }
 
-bool TarselHalvorinPresetMenu::savePreset (HalvorinBassAmpAudioProcessor& processor, const juce::String& path)
+bool TarselHalvorinPresetMenu::savePreset (EditorInterface& processor, const juce::String& path)
 {
     const auto file = resolve (path);
     if (file == juce::File() || file.isDirectory())

@@ -5,7 +5,7 @@
 namespace halvorin
 {
 
-class HalvorinBassAmpAudioProcessor;
+class EditorInterface;
 
 /** The preset name of the input strip: a menu over the preset library that marks
     the shown name with a trailing "*" while the settings differ from the file. */
@@ -19,15 +19,15 @@ public:
     /** Appends the edited mark to the shown name unless it is there already. */
     virtual void markEdited();
     /** Marks the name edited when the current file differs from the processor's settings. */
-    virtual void compareWithFile (HalvorinBassAmpAudioProcessor& processor);
+    virtual void compareWithFile (EditorInterface& processor);
     /** Loads a preset (relative to the root folder unless it contains the root's
         path) into the processor; loadPatch's code, or 0 when the file is missing. */
-    virtual int loadFile (HalvorinBassAmpAudioProcessor& processor, const juce::String& presetName);
+    virtual int loadFile (EditorInterface& processor, const juce::String& presetName);
     /** Writes the processor's active channel as a preset (relative to the root
         folder unless it contains the root's path). The file is replaced only once
         the new content is complete; on failure the old file stays and false is
         returned. On success the menu shows the saved preset. */
-    virtual bool savePreset (HalvorinBassAmpAudioProcessor& processor, const juce::String& path);
+    virtual bool savePreset (EditorInterface& processor, const juce::String& path);
     virtual void setEdited (bool isNowEdited) noexcept { edited = isNowEdited; }
     bool isEdited() const noexcept { return edited; }
 

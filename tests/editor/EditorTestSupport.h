@@ -47,7 +47,7 @@ struct EditorRig
 
     HalvorinBassAmpAudioProcessorEditor& open()
     {
-        editor = std::make_unique<HalvorinBassAmpAudioProcessorEditor> (processor);
+        editor = std::make_unique<HalvorinBassAmpAudioProcessorEditor> (processor, processor);
         return *editor;
     }
 

@@ -76,24 +76,24 @@ TEST (PictureSet, StripsDecodeAndTheirEndFramesDiffer)
     }
 }
 
-TEST (PictureSet, ProcessorLendsEachMicrophoneStripDecodedOnce)
+TEST (PictureSet, WindowsShareEachMicrophoneStripDecodedOnce)
 {
-    std::unique_ptr<juce::AudioProcessor> first (createPluginFilter()), second (createPluginFilter());
-    auto& a = dynamic_cast<HalvorinBassAmpAudioProcessor&> (*first);
-    auto& b = dynamic_cast<HalvorinBassAmpAudioProcessor&> (*second);
+    juce::SharedResourcePointer<MicrophonePictures> first, second;
+    auto& a = *first;
+    auto& b = *second;
     // a few strips: decoding all 24 takes seconds, and their sizes are checked above
     for (const auto& [type, angled, left] : { std::tuple<int, bool, bool> { 1, false, true }, { 2, true, false }, { 6, true, true } })
-            {
-                const int index = micIndex (type, angled, left);
-                const auto& s = pictureFormat (micPicture (type, angled, left));
-                const auto& image = a.getMicImage (index);
-                ASSERT_TRUE (image.isValid()) << s.name;
-                EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, micPictureWidth, s.height)) << s.name;
-                EXPECT_TRUE (a.getMicImage (index) == image) << s.name << ": kept, not decoded again";
-                EXPECT_TRUE (b.getMicImage (index) == image) << s.name << ": one decoded picture for both instances";
-            }
-    EXPECT_FALSE (a.getMicImage (24).isValid());
-    EXPECT_FALSE (a.getMicImage (-1).isValid());
+    {
+        const int index = micIndex (type, angled, left);
+        const auto& s = pictureFormat (micPicture (type, angled, left));
+        const auto& image = a.get (index);
+        ASSERT_TRUE (image.isValid()) << s.name;
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, micPictureWidth, s.height)) << s.name;
+        EXPECT_TRUE (a.get (index) == image) << s.name << ": kept, not decoded again";
+        EXPECT_TRUE (b.get (index) == image) << s.name << ": one decoded picture for both windows";
+    }
+    EXPECT_FALSE (a.get (24).isValid());
+    EXPECT_FALSE (a.get (-1).isValid());
 }
 
 } // namespace
