@@ -125,19 +125,25 @@ int choicePosition (int index, float value) noexcept
                                                     : choicePositionCeil (value, info.choiceDivisions);
 }
 
-std::string formatTwoDecimals (float value)
+std::string formatFixed (float value, int decimals)
 {
     const double magnitude = std::fabs (static_cast<double> (value));
     // beyond what a long long holds in hundredths (a host or a restored state may send anything)
-    if (! (magnitude < 1.0e15))
+    if (! (magnitude < 1.0e15) || decimals < 0 || decimals > 2)
         return formatGeneral (static_cast<double> (value));
 
-    const auto hundredths = static_cast<long long> (std::floor (magnitude * 100.0 + 0.5));
+    const long long unit = decimals == 0 ? 1 : (decimals == 1 ? 10 : 100);
+    const auto units = static_cast<long long> (std::floor (magnitude * static_cast<double> (unit) + 0.5));
     char text[48];
-    std::snprintf (text, sizeof (text), "%s%lld.%02lld", (value < 0.0f && hundredths != 0) ? "-" : "",
-                   hundredths / 100, hundredths % 100);
+    if (decimals == 0)
+        std::snprintf (text, sizeof (text), "%s%lld", (value < 0.0f && units != 0) ? "-" : "", units);
+    else
+        std::snprintf (text, sizeof (text), "%s%lld.%0*lld", (value < 0.0f && units != 0) ? "-" : "", units / unit,
+                       decimals, units % unit);
     return text;
 }
+
+std::string formatTwoDecimals (float value) { return formatFixed (value, 2); }
 
 std::string formatGeneral (double value)
 {
@@ -146,16 +152,18 @@ std::string formatGeneral (double value)
     return stream.str();
 }
 
-std::string parameterValueText (int index, float v)
+namespace
 {
-    if (! isValidParameterIndex (index))
-        return {};
+/** How a continuous value reads as a number: the same formula for the host's text and
+    the window's read-out, evaluated in single precision. */
+enum class Scale { none, tenths, tone, equaliser, lowMidHz, highMidHz, gateThreshold, gateAttack, gateDecay };
 
-    // every formula is evaluated in single precision, then formatted
+Scale scaleOf (int index) noexcept
+{
     switch (index)
     {
-        case inChannel: return textAtPosition (inputModeTexts, choicePositionCeil (v, 3));
         case inputVol:
+        case ampGain:
         case ampComp:
         case ampContour:
         case ampVol:
@@ -167,25 +175,79 @@ std::string parameterValueText (int index, float v)
         case micVolB:
         case diToneB:
         case diCharacterB:
-        case outputVol: return formatTwoDecimals (10.0f * v);
-        case gateThr: return v == 0.0f ? std::string ("inf") : formatGeneral (20.0f * std::log10 (v * v * v));
-        case gateAtt: return formatTwoDecimals (99.0f * v + 1.0f);
-        case gateDec: return formatTwoDecimals (999.0f * v + 1.0f);
-        case ampType: return textAtPosition (ampTypeTexts, choicePositionFloor2 (v));
-        case ampGain: return "ampGain";
+        case outputVol: return Scale::tenths;
         case ampLow:
         case ampMidLow:
         case ampMidHigh:
-        case ampHigh: return formatTwoDecimals (20.0f * v - 10.0f);
-        case ampMidLowFreq: return whole (900.0f * v + 100.0f);
-        case ampMidHighFreq: return whole (4500.0f * v + 500.0f);
+        case ampHigh: return Scale::tone;
         case geqLevel62:
         case geqLevel125:
         case geqLevel250:
         case geqLevel500:
         case geqLevel1K:
         case geqLevel2K:
-        case geqLevel4K: return formatTwoDecimals (30.0f * v - 15.0f) + "db";
+        case geqLevel4K: return Scale::equaliser;
+        case ampMidLowFreq: return Scale::lowMidHz;
+        case ampMidHighFreq: return Scale::highMidHz;
+        case gateThr: return Scale::gateThreshold;
+        case gateAtt: return Scale::gateAttack;
+        case gateDec: return Scale::gateDecay;
+        default: return Scale::none;
+    }
+}
+
+/** The number a value stands for on its scale (for the gate threshold: dB, -inf at 0). */
+float scaled (Scale scale, float v) noexcept
+{
+    switch (scale)
+    {
+        case Scale::tenths: return 10.0f * v;
+        case Scale::tone: return 20.0f * v - 10.0f;
+        case Scale::equaliser: return 30.0f * v - 15.0f;
+        case Scale::lowMidHz: return 900.0f * v + 100.0f;
+        case Scale::highMidHz: return 4500.0f * v + 500.0f;
+        case Scale::gateThreshold: return 20.0f * std::log10 (v * v * v);
+        case Scale::gateAttack: return 99.0f * v + 1.0f;
+        case Scale::gateDecay: return 999.0f * v + 1.0f;
+        case Scale::none: break;
+    }
+    return v;
+}
+
+/** One decimal with its sign, so a cut and a boost read alike: "+2.5", "-6.0", "0.0". */
+std::string signedTenths (float value)
+{
+    const auto text = formatFixed (value, 1);
+    return text[0] == '-' || text == "0.0" || text.find_first_of ("0123456789") != 0 ? text : "+" + text;
+}
+
+/** Hertz as a musician reads them: "859 Hz", "2.75 kHz", "5.0 kHz". */
+std::string frequencyText (float hertz)
+{
+    if (! (hertz >= 999.5f) || ! (hertz < 1.0e9f))
+        return formatFixed (hertz, 0) + " Hz";
+    auto text = formatFixed (hertz / 1000.0f, 2);
+    if (text.back() == '0')
+        text.pop_back();
+    return text + " kHz";
+}
+} // namespace
+
+std::string parameterValueText (int index, float v)
+{
+    if (! isValidParameterIndex (index))
+        return {};
+
+    // every formula is evaluated in single precision, then formatted
+    const auto scale = scaleOf (index);
+    switch (index)
+    {
+        case inChannel: return textAtPosition (inputModeTexts, choicePositionCeil (v, 3));
+        case gateThr: return v == 0.0f ? std::string ("inf") : formatGeneral (scaled (scale, v));
+        case ampType: return textAtPosition (ampTypeTexts, choicePositionFloor2 (v));
+        case ampGain: return "ampGain";
+        case ampMidLowFreq:
+        case ampMidHighFreq: return whole (scaled (scale, v));
         case cabIrType: return v != 0.0f ? "Stereo" : "Mono";
         case cabTypeA:
         case cabTypeB: return textAtPosition (cabinetTexts, choicePositionCeil (v, 3));
@@ -203,8 +265,33 @@ std::string parameterValueText (int index, float v)
         case micPanB: return percentPair ("L: ", "R: ", v);
         case micRatio: return percentPair ("A: ", "B: ", v);
         case dryWet: return percentPair ("Dry: ", "Wet: ", v);
-        default: return onOff (v);
+        default: break;
     }
+    switch (scale)
+    {
+        case Scale::equaliser: return formatTwoDecimals (scaled (scale, v)) + "db";
+        case Scale::none: return onOff (v);
+        default: return formatTwoDecimals (scaled (scale, v));
+    }
+}
+
+std::string parameterReadoutText (int index, float v)
+{
+    const auto scale = scaleOf (index);
+    const float number = scaled (scale, v);
+    switch (scale)
+    {
+        case Scale::tenths: return formatFixed (number, 1);
+        case Scale::tone: return signedTenths (number);
+        case Scale::equaliser: return signedTenths (number) + " dB";
+        case Scale::lowMidHz:
+        case Scale::highMidHz: return frequencyText (number);
+        case Scale::gateThreshold: return v == 0.0f ? std::string ("-inf dB") : formatFixed (number, 1) + " dB";
+        case Scale::gateAttack:
+        case Scale::gateDecay: return formatFixed (number, number < 99.95f ? 1 : 0) + " ms";
+        case Scale::none: break;
+    }
+    return parameterValueText (index, v);
 }
 
 int parameterStepCount (int index) noexcept

@@ -78,6 +78,14 @@ int choicePosition (int index, float value) noexcept;
 /** The text the host displays for a value of the parameter; empty for an invalid index. */
 std::string parameterValueText (int index, float value);
 
+/** The value as the window's read-out shows it: in the units of the window's scales and
+    legends, with the unit ("4.7", "+2.0", "-6.0 dB", "2.75 kHz", "12.4 ms"); where the
+    host's text already reads so (a choice, a switch, a pan), that text. */
+std::string parameterReadoutText (int index, float value);
+
+/** Fixed point with exactly 0, 1 or 2 digits after the point, magnitude rounded half up. */
+std::string formatFixed (float value, int decimals);
+
 /** Fixed point with exactly two digits after the point, magnitude rounded half up. */
 std::string formatTwoDecimals (float value);
 

@@ -81,6 +81,32 @@ TEST (ParameterTable, TwoDecimalsRoundTheMagnitudeHalfUp)
     EXPECT_EQ (formatTwoDecimals (-0.001f), "0.00");  // nothing left to be negative
 }
 
+// The window's read-out: the same formulas as the host's texts, in the units of the
+// window's scales, so a knob reads as its dial does.
+TEST (ParameterTable, ReadoutsCarryTheUnitsOfTheWindowsScales)
+{
+    struct Case { int index; float value; const char* text; };
+    const Case cases[] {
+        { ampGain, 0.47f, "4.7" },           { ampGain, 0.0f, "0.0" },             { inputVol, 0.4688f, "4.7" },
+        { outputVol, 1.5f, "15.0" },         { micDistanceB, 0.2811f, "2.8" },     { ampLow, 0.6718f, "+3.4" },
+        { ampHigh, 0.5f, "0.0" },            { ampMidLow, 0.2f, "-6.0" },          { geqLevel500, 0.3f, "-6.0 dB" },
+        { geqLevel62, 1.0f, "+15.0 dB" },    { geqLevel2K, 0.5f, "0.0 dB" },       { ampMidLowFreq, 0.5f, "550 Hz" },
+        { ampMidLowFreq, 0.8437f, "859 Hz" }, { ampMidLowFreq, 1.0f, "1.0 kHz" },  { ampMidHighFreq, 0.3437f, "2.05 kHz" },
+        { ampMidHighFreq, 1.0f / 3.0f, "2.0 kHz" }, { ampMidHighFreq, 0.5f, "2.75 kHz" }, { gateThr, 0.0f, "-inf dB" },
+        { gateThr, 0.5f, "-18.1 dB" },       { gateAtt, 0.1f, "10.9 ms" },         { gateDec, 0.1f, "101 ms" },
+        { gateDec, 0.0f, "1.0 ms" },
+        // where the host's text already reads as a musician would, it is the read-out
+        { ampType, 1.0f, "Drive" },          { dryWet, 0.3f, "Dry: 70%, Wet: 30%" }, { micPanA, 0.5f, "L: 50%, R: 50%" },
+        { micAxisA, 0.1094f, "Cap: 22%, Edge: 78%" }, { cabTypeA, 0.0f, "D.I." }, { limOn, 1.0f, "On" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parameterReadoutText (c.index, c.value), c.text) << parameterTable()[static_cast<size_t> (c.index)].id << " at " << c.value;
+
+    EXPECT_EQ (parameterReadoutText (-1, 0.5f), "");
+    EXPECT_EQ (formatFixed (-0.04f, 1), "0.0"); // nothing left to be negative
+    EXPECT_EQ (formatFixed (2.5f, 0), "3");     // half up
+}
+
 TEST (ParameterTable, ChoiceRulesRoundUpExceptTheAmpModel)
 {
     struct Case { float value; int divisions; int position; };
