@@ -2,8 +2,10 @@
 
 #include "EditorPictures.h"
 #include "plugin/Parameters.h"
+#include "plugin/PresetLibrary.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace halvorin
 {
@@ -11,10 +13,11 @@ namespace halvorin
 namespace
 {
     using pictures::Picture;
+    using layout::Id;
+    using layout::Kind;
 
     juce::Image picture1x (Picture p) { return pictures::loadPicture (p, 1); }
     juce::Image picture2x (Picture p) { return pictures::loadPicture (p, 2); }
-    int framesOf (Picture p) { return pictures::pictureFormat (p).frames; }
 
     bool drawsSharp (juce::Graphics& g) { return g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f; }
 
@@ -42,18 +45,66 @@ namespace
         juce::Image doubleSize;
     };
 
-    const juce::StringArray channelItems { "Input L", "Input R", "Sum L+R", "Stereo" };
-    const juce::StringArray cabinetItems { "D.I.", "German (1 x 12)", "California (4 x 10)", "Classic USA (8x 10)" };
-
-    juce::StringArray micItems()
+    juce::StringArray itemsOf (layout::Items items)
     {
-        juce::StringArray items;
-        for (const char* name : pictures::micTypeNames)
-            items.add (name);
-        return items;
+        juce::StringArray texts;
+        switch (items)
+        {
+            case layout::Items::inputChannels:
+                for (const char* item : layout::inputChannelItems)
+                    texts.add (item);
+                break;
+            case layout::Items::cabinets:
+                for (const char* item : layout::cabinetItems)
+                    texts.add (item);
+                break;
+            case layout::Items::microphones:
+                for (const char* item : pictures::micTypeNames)
+                    texts.add (item);
+                break;
+            case layout::Items::none: break;
+        }
+        return texts;
     }
 
+    /** The menus' 13-point text, made smaller only where a field is too narrow for its
+        widest item (the 52-pixel channel field holding "Sum L+R"). */
+    juce::Font fontFittingEveryItem (juce::Font font, const juce::StringArray& items, float roomInPixels)
+    {
+        for (const auto& item : items)
+        {
+            const float widthInPixels = font.getStringWidthFloat (item);
+            if (widthInPixels > roomInPixels)
+                font.setHeight (font.getHeight() * 0.98f * roomInPixels / widthInPixels);
+        }
+        return font;
+    }
+
+    /** A widget drawn from one picture, at 1x and 2x. */
+    template <typename Widget>
+    std::unique_ptr<Widget> pictured (const juce::String& name, Picture picture)
+    {
+        auto widget = std::make_unique<Widget> (name);
+        widget->setPicture (picture1x (picture), picture2x (picture));
+        return widget;
+    }
+
+    juce::Rectangle<int> rectangleOf (const layout::Bounds& b) { return { b.x, b.y, b.width, b.height }; }
+
     constexpr int micHitSize = 150, micHorizontalTravel = 225, micVerticalTravel = 120;
+
+    /** The step buttons of the four type menus. */
+    struct MenuStep
+    {
+        Id button, menu;
+        int direction;
+    };
+    constexpr MenuStep menuSteps[] {
+        { Id::cabLeftDec, Id::cabTypeLeft, -1 },  { Id::cabLeftInc, Id::cabTypeLeft, 1 },
+        { Id::cabRightDec, Id::cabTypeRight, -1 }, { Id::cabRightInc, Id::cabTypeRight, 1 },
+        { Id::micLeftDec, Id::micTypeLeft, -1 },  { Id::micLeftInc, Id::micTypeLeft, 1 },
+        { Id::micRightDec, Id::micTypeRight, -1 }, { Id::micRightInc, Id::micTypeRight, 1 },
+    };
 }
 
 //==============================================================================
@@ -62,12 +113,11 @@ float HalvorinBassAmpAudioProcessorEditor::valueOf (int parameter) const
     return processor.getParameterObject (parameter).getValue();
 }
 
-void HalvorinBassAmpAudioProcessorEditor::send (int parameter, float value)
+MenuEdit& HalvorinBassAmpAudioProcessorEditor::menuEditOf (Id id) const
 {
-    processor.getParameterObject (parameter).setValueNotifyingHost (value);
+    return *static_cast<MenuEdit*> (edits[static_cast<size_t> (id)].get());
 }
 
-//==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
     const auto& image = background2x.isValid() && drawsSharp (g) ? background2x : background;
@@ -75,38 +125,58 @@ void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
         g.drawImage (image, getLocalBounds().toFloat());
 }
 
+//==============================================================================
 HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::AudioProcessor& host, EditorInterface& rig)
     : AudioProcessorEditor (host), processor (rig)
 {
-    setLookAndFeel (&lookAndFeel);
+    setLookAndFeel (&look);
 
     content.background = picture1x (Picture::background);
     content.background2x = picture2x (Picture::background);
     content.setBounds (0, 0, windowWidth, windowHeight);
     addAndMakeVisible (content);
 
-    createInputStrip();
-    createAmpPanel();
-    createCabinetStrip();
-    createOutputStrip();
+    // the table's rows in order: a parent comes before its children, later rows lie above
+    for (const auto& row : layout::components)
+    {
+        auto component = createPart (row);
+        component->setBounds (rectangleOf (row.bounds));
+        auto& parent = row.parent == Id::window ? static_cast<juce::Component&> (content) : getPart (row.parent);
+        if (row.shown)
+            parent.addAndMakeVisible (*component);
+        else
+            parent.addChildComponent (*component);
+        parts[static_cast<size_t> (row.id)] = std::move (component);
+        bindPart (row);
+    }
 
-    cabContainer_->setVisible (processor.isCabinetViewOpen());
-    createMicrophones();
+    part<juce::Component> (Id::cabContainer).setVisible (processor.isCabinetViewOpen());
+    part<juce::Button> (Id::cabViewSwitch).setToggleState (processor.isCabinetViewOpen(), juce::dontSendNotification);
+    showChannel (processor.getActiveChannel() != 0);
+    for (const bool left : { true, false })
+    {
+        updateMicPosition (left);
+        updateCabDisplay (left);
+    }
+    updateMicMode();
 
-    outputContainer_->toFront (false);
-    updateCabDisplay (true, valueOf (cabOnA), valueOf (cabTypeA));
-    updateCabDisplay (false, valueOf (cabOnB), valueOf (cabTypeB));
-    updateMicMode (valueOf (cabIrType));
-
-    addKick (tarselLogoButton_, "tarselLogoButton_", *outputContainer_, { 10, 10, 80, 10 }, Picture::logo);
-    createDialogs();
+    // sets the menus' folders and patterns, so the current names come after it
+    auto& presetMenu = part<TarselHalvorinPresetMenu> (Id::presetMenu);
+    auto& irMenu = part<TarselIrMenu> (Id::irMenu);
+    menuActions = std::make_unique<EditorMenuActions> (EditorMenuActions::Parts {
+        processor, presetMenu, irMenu, part<TarselAlertComponent> (Id::alert),
+        part<TarselHalvorinOverwriteComponent> (Id::overwritePresetComponent),
+        part<TarselHalvorinPresetBrowser> (Id::savePresetBrowser), part<TarselHalvorinIrBrowser> (Id::irBrowser),
+        skipRefresh, defaultSystemOpener() });
+    presetMenu.setCurrentFile (processor.getPresetPath());
+    irMenu.setFilePath (processor.getIrPath());
 
     const int startPercent = processor.getEditorScalePercent();
     setResizable (true, true);
     setConstrainer (&constrainer);
     setScale (startPercent / 100.0);
 
-    // the first tick re-reads every control
+    // the first tick re-reads every control; nothing is sent to the host on opening
     skipRefresh = false;
     auto& requests = processor.getRefreshFlags();
     for (auto* request : { &requests.presetNameChanged, &requests.parametersChanged, &requests.channelChanged,
@@ -120,326 +190,180 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::
 
 HalvorinBassAmpAudioProcessorEditor::~HalvorinBassAmpAudioProcessorEditor()
 {
+    // the members go in reverse order: the bindings before the controls they listen to,
+    // so a drag in progress still ends its gestures
     stopTimer();
     setLookAndFeel (nullptr);
 }
 
 //==============================================================================
-template <typename Type>
-Type& HalvorinBassAmpAudioProcessorEditor::place (std::unique_ptr<Type>& slot, const char* name, juce::Component& parent,
-                                                  juce::Rectangle<int> bounds, bool visible)
+std::unique_ptr<juce::Component> HalvorinBassAmpAudioProcessorEditor::createPart (const layout::Component& row)
 {
-    slot = std::make_unique<Type> (name);
-    if (visible)
-        parent.addAndMakeVisible (*slot);
-    else
-        parent.addChildComponent (*slot);
-    slot->setBounds (bounds);
-    return *slot;
-}
-
-template <typename KnobType>
-void HalvorinBassAmpAudioProcessorEditor::addKnob (std::unique_ptr<KnobType>& slot, const char* name, juce::Component& parent,
-                                                   juce::Rectangle<int> bounds, Picture picture, int parameter,
-                                                   double resetValue, juce::NotificationType initial)
-{
-    auto& knob = place (slot, name, parent, bounds);
-    knob.setPicture (picture1x (picture), framesOf (picture), picture2x (picture));
-    knob.setValue (valueOf (parameter), initial);
-    knob.setDoubleClickReturnValue (true, resetValue);
-    knob.addListener (this);
-    sliderBindings.push_back ({ &knob, parameter });
-}
-
-void HalvorinBassAmpAudioProcessorEditor::addFader (std::unique_ptr<TarselHorizontalSlider>& slot, const char* name,
-                                                    juce::Component& parent, juce::Rectangle<int> bounds, int parameter,
-                                                    double resetValue)
-{
-    auto& fader = place (slot, name, parent, bounds);
-    fader.setPicture (picture1x (Picture::sliderHandle), picture2x (Picture::sliderHandle));
-    fader.setValue (valueOf (parameter), juce::dontSendNotification);
-    fader.setDoubleClickReturnValue (true, resetValue);
-    fader.addListener (this);
-    sliderBindings.push_back ({ &fader, parameter });
-}
-
-void HalvorinBassAmpAudioProcessorEditor::addSwitch (std::unique_ptr<Tarsel2StateButton>& slot, const char* name,
-                                                     juce::Component& parent, juce::Rectangle<int> bounds, Picture picture,
-                                                     int parameter, bool visible)
-{
-    auto& button = place (slot, name, parent, bounds, visible);
-    button.setPicture (picture1x (picture), picture2x (picture));
-    if (parameter >= 0)
+    const juce::String name (row.name);
+    const auto picture = row.picture;
+    switch (row.kind)
     {
-        button.setToggleState (valueOf (parameter) != 0.0f, juce::dontSendNotification);
-        switchBindings.push_back ({ &button, parameter });
+        case Kind::container: return std::make_unique<juce::Component> (name);
+        case Kind::picture:
+        {
+            auto still = std::make_unique<PictureComponent> (name);
+            still->setPictures (picture);
+            return still;
+        }
+        case Kind::knob:
+        case Kind::midLowFreqKnob:
+        case Kind::midHighFreqKnob:
+        case Kind::fader:
+        {
+            std::unique_ptr<TarselKnob> knob;
+            if (row.kind == Kind::midLowFreqKnob)
+                knob = std::make_unique<TarselMidLowFreqKnob> (name);
+            else if (row.kind == Kind::midHighFreqKnob)
+                knob = std::make_unique<TarselMidHighFreqKnob> (name);
+            else
+                knob = std::make_unique<TarselKnob> (name);
+            if (row.kind == Kind::fader)
+                knob->setSliderStyle (juce::Slider::LinearVertical);
+            knob->setPicture (picture1x (picture), row.frames(), picture2x (picture));
+            return knob;
+        }
+        case Kind::slider: return pictured<TarselHorizontalSlider> (name, picture);
+        case Kind::lever: return pictured<TarselVerticalSwitch> (name, picture);
+        case Kind::toggle: return pictured<Tarsel2StateButton> (name, picture);
+        case Kind::kick: return pictured<Tarsel2StateKickButton> (name, picture);
+        case Kind::menu:
+        {
+            auto menu = std::make_unique<ComboBoxCustom> (name);
+            const auto items = itemsOf (row.items);
+            menu->addItemList (items, 1);
+            menu->setJustificationType (juce::Justification::centred);
+            menu->setFont (fontFittingEveryItem (menuFont, items, static_cast<float> (row.bounds.width - 2)));
+            menu->setColour (ComboBoxCustom::textColourId, juce::Colours::white);
+            menu->setColour (ComboBoxCustom::backgroundColourId, juce::Colours::transparentBlack);
+            menu->setColour (ComboBoxCustom::outlineColourId, juce::Colours::transparentBlack);
+            menu->setTextWhenNothingSelected ({});
+            menu->setEditableText (false);
+            return menu;
+        }
+        case Kind::indicator:
+        {
+            auto indicator = std::make_unique<TarselImage> (name);
+            indicator->setPicture (picture1x (picture), row.frames(), picture2x (picture));
+            return indicator;
+        }
+        case Kind::presetMenu:
+        {
+            auto menu = std::make_unique<TarselHalvorinPresetMenu> (name);
+            menu->setFont (menuFont);
+            return menu;
+        }
+        case Kind::irMenu:
+        {
+            auto menu = std::make_unique<TarselIrMenu> (name);
+            menu->setFont (menuFont);
+            menu->setJustificationType (juce::Justification::centred);
+            return menu;
+        }
+        case Kind::microphone:
+        {
+            auto microphone = std::make_unique<TarselMicSlider> (name);
+            microphone->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0); // the picture is the whole control
+            return microphone;
+        }
+        case Kind::aboutBox:
+        {
+            auto about = std::make_unique<TarselSplashScreen>();
+            about->setName (name);
+            about->setSuspendParent (false);
+            return about;
+        }
+        case Kind::presetBrowser:
+        {
+            auto browser = std::make_unique<TarselHalvorinPresetBrowser> (processor, part<TarselHalvorinPresetMenu> (Id::presetMenu),
+                                                                           EditorMenuActions::presetRoot());
+            browser->setName (name);
+            browser->setSuspendParent (false);
+            return browser;
+        }
+        case Kind::overwriteQuestion:
+        {
+            auto question = std::make_unique<TarselHalvorinOverwriteComponent> (&processor, &part<TarselHalvorinPresetMenu> (Id::presetMenu));
+            question->setName (name);
+            question->setSuspendParent (false);
+            return question;
+        }
+        case Kind::alert:
+        {
+            auto alert = std::make_unique<TarselAlertComponent> (name);
+            alert->setSuspendParent (false);
+            return alert;
+        }
+        case Kind::irBrowser:
+        {
+            auto browser = std::make_unique<TarselHalvorinIrBrowser> (processor, part<TarselIrMenu> (Id::irMenu),
+                                                                       part<TarselAlertComponent> (Id::alert));
+            browser->setName (name);
+            browser->setSuspendParent (false);
+            browser->setSkipRefreshFlag (&skipRefresh);
+            return browser;
+        }
     }
-    button.addListener (this);
+    return std::make_unique<juce::Component> (name);
 }
 
-void HalvorinBassAmpAudioProcessorEditor::addKick (std::unique_ptr<Tarsel2StateKickButton>& slot, const char* name,
-                                                   juce::Component& parent, juce::Rectangle<int> bounds, Picture picture)
+void HalvorinBassAmpAudioProcessorEditor::bindPart (const layout::Component& row)
 {
-    auto& button = place (slot, name, parent, bounds);
-    button.setPicture (picture1x (picture), picture2x (picture));
-    button.addListener (this);
-}
-
-/** The menus' 13-point text, made smaller only where a field is too narrow for its widest
-    item (the 52-pixel channel field holding "Sum L+R"). */
-static juce::Font fontFittingEveryItem (juce::Font font, const juce::StringArray& items, float roomInPixels)
-{
-    for (const auto& item : items)
+    auto& component = getPart (row.id);
+    std::unique_ptr<ControlEdit> edit;
+    switch (row.bound)
     {
-        const float widthInPixels = font.getStringWidthFloat (item);
-        if (widthInPixels > roomInPixels)
-            font.setHeight (font.getHeight() * 0.98f * roomInPixels / widthInPixels);
+        case layout::Bound::parameter:
+        {
+            auto& parameter = processor.getParameterObject (row.parameter);
+            if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+            {
+                if (row.doubleClickValue != layout::noDoubleClickValue)
+                    slider->setDoubleClickReturnValue (true, row.doubleClickValue);
+                edit = std::make_unique<SliderEdit> (*slider, parameter, row.parameter);
+            }
+            else if (auto* menu = dynamic_cast<ComboBoxCustom*> (&component))
+            {
+                edit = std::make_unique<MenuEdit> (*menu, parameter, row.parameter);
+                menu->addListener (this);
+            }
+            else if (auto* button = dynamic_cast<juce::Button*> (&component))
+            {
+                edit = std::make_unique<ToggleEdit> (*button, parameter, row.parameter);
+                button->addListener (this);
+            }
+            break;
+        }
+        case layout::Bound::microphone:
+            edit = std::make_unique<MicrophoneEdit> (part<TarselMicSlider> (row.id), processor.getParameterObject (row.parameter),
+                                                     row.parameter, processor.getParameterObject (row.secondParameter),
+                                                     row.secondParameter);
+            break;
+        case layout::Bound::nothing:
+        case layout::Bound::activeChannel:
+        case layout::Bound::cabinetView:
+            if (auto* button = dynamic_cast<juce::Button*> (&component))
+                button->addListener (this);
+            else if (auto* label = dynamic_cast<juce::Label*> (&component))
+                label->addListener (this);
+            break;
+        case layout::Bound::inputLevel:
+        case layout::Bound::clipIndicator: break;
     }
-    return font;
-}
 
-void HalvorinBassAmpAudioProcessorEditor::addMenu (std::unique_ptr<ComboBoxCustom>& slot, const char* name,
-                                                   juce::Component& parent, juce::Rectangle<int> bounds,
-                                                   const juce::StringArray& items, int parameter)
-{
-    auto& menu = place (slot, name, parent, bounds);
-    menu.addItemList (items, 1);
-    menu.setJustificationType (juce::Justification::centred);
-    menu.setFont (fontFittingEveryItem (menuFont, items, static_cast<float> (bounds.getWidth() - 2)));
-    menu.setColour (ComboBoxCustom::textColourId, juce::Colours::white);
-    menu.setColour (ComboBoxCustom::backgroundColourId, juce::Colours::transparentBlack);
-    menu.setColour (ComboBoxCustom::outlineColourId, juce::Colours::transparentBlack);
-    menu.setTextWhenNothingSelected ({});
-    menu.setEditableText (false);
-    menu.setSelectedId (menuItemIdFor (valueOf (parameter), items.size()), juce::dontSendNotification);
-    menu.addListener (this);
-    menuBindings.push_back ({ &menu, parameter });
-}
-
-void HalvorinBassAmpAudioProcessorEditor::addPicture (std::unique_ptr<juce::ImageComponent>& slot, const char* name,
-                                                      juce::Component& parent, juce::Rectangle<int> bounds, Picture picture,
-                                                      bool visible)
-{
-    auto component = std::make_unique<PictureComponent> (name);
-    component->setPictures (picture);
-    component->setBounds (bounds);
-    if (visible)
-        parent.addAndMakeVisible (*component);
-    else
-        parent.addChildComponent (*component);
-    slot = std::move (component);
+    const juce::String tooltip (row.tooltip);
+    if (edit != nullptr && edit->readout().isNotEmpty())
+        readouts.add (*edit, tooltip); // its read-out names it
+    else if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component); client != nullptr && tooltip.isNotEmpty())
+        client->setTooltip (tooltip);
+    edits[static_cast<size_t> (row.id)] = std::move (edit);
 }
 
 //==============================================================================
-void HalvorinBassAmpAudioProcessorEditor::createInputStrip()
-{
-    addPicture (inContainer_, "inContainer_", content, { 0, 0, 800, 30 }, Picture::inputStrip);
-    auto& strip = *inContainer_;
-
-    addMenu (inChannelMenu_, "inChannelMenu_", strip, { 7, 5, 52, 20 }, channelItems, inChannel);
-    // these two send their value back once, as the host's first sight of the open window
-    addKnob (inputKnob_, "inputKnob_", strip, { 68, 3, 26, 26 }, Picture::smallKnob, inputVol, 0.5, juce::sendNotificationAsync);
-    addKnob (dryWetKnob_, "dryWetKnob_", strip, { 708, 2, 26, 26 }, Picture::smallKnob, dryWet, 1.0, juce::sendNotificationAsync);
-    place (inputMeter_, "inputMeter_", strip, { 98, 7, 46, 16 })
-        .setPicture (picture1x (Picture::inputMeter), framesOf (Picture::inputMeter), picture2x (Picture::inputMeter));
-    addKick (fileButton_, "fileButton_", strip, { 153, 6, 27, 18 }, Picture::fileButton);
-    auto& presets = place (presetMenu_, "presetMenu_", strip, { 185, 6, 197, 19 });
-    presets.setFont (menuFont);
-    presets.addListener (this);
-    addKick (presetDecButton_, "presetDecButton_", strip, { 352, 7, 14, 16 }, Picture::arrowLeftSmall);
-    addKick (presetIncButton_, "presetIncButton_", strip, { 366, 7, 14, 16 }, Picture::arrowRightSmall);
-    addSwitch (presetABSwitch_, "presetABSwitch_", strip, { 385, 5, 46, 20 }, Picture::abSwitch, -1);
-    presetABSwitch_->setToggleState (processor.getActiveChannel() != 0, juce::dontSendNotification);
-    addKick (presetCopyButton_, "presetCopyButton_", strip, { 434, 5, 46, 20 }, Picture::copyAToB);
-    showChannel (processor.getActiveChannel() != 0);
-    addSwitch (gateSwitch_, "gateSwitch_", strip, { 496, 14, 32, 12 }, Picture::gateSwitch, gateOn);
-    addKnob (gateThrKnob_, "gateThrKnob_", strip, { 533, 14, 15, 15 }, Picture::gateKnob, gateThr, 0.0);
-    addKnob (gateAttKnob_, "gateAttKnob_", strip, { 558, 14, 15, 15 }, Picture::gateKnob, gateAtt, 0.1);
-    addKnob (gateDecKnob_, "gateDecKnob_", strip, { 582, 14, 15, 15 }, Picture::gateKnob, gateDec, 0.1);
-    addSwitch (cabViewSwitch_, "cabViewSwitch_", strip, { 612, 5, 29, 19 }, Picture::cabViewSwitch, -1);
-    cabViewSwitch_->setToggleState (processor.isCabinetViewOpen(), juce::dontSendNotification);
-    addSwitch (highSwitch_, "highSwitch_", strip, { 646, 5, 29, 19 }, Picture::highQualitySwitch, hiq);
-    addSwitch (bypassSwitch_, "bypassSwitch_", strip, { 769, 5, 20, 20 }, Picture::powerSwitch, bypass);
-}
-
-void HalvorinBassAmpAudioProcessorEditor::createAmpPanel()
-{
-    addKnob (ampGainKnob_, "ampGainKnob_", content, { 120, 113, 34, 34 }, Picture::ampGainKnob, ampGain, 0.4);
-    addKnob (ampCompKnob_, "ampCompKnob_", content, { 178, 113, 34, 34 }, Picture::ampCompKnob, ampComp, 0.0);
-    addKnob (ampContourKnob_, "ampContourKnob_", content, { 236, 113, 34, 34 }, Picture::ampContourKnob, ampContour, 0.2);
-    addKnob (ampLowKnob_, "ampLowKnob_", content, { 307, 110, 34, 34 }, Picture::ampLowKnob, ampLow, 0.5);
-    addKnob (ampMidLowKnob_, "ampMidLowKnob_", content, { 357, 110, 34, 34 }, Picture::ampMidLowKnob, ampMidLow, 0.5);
-    addKnob (ampMidHighKnob_, "ampMidHighKnob_", content, { 407, 110, 34, 34 }, Picture::ampMidHighKnob, ampMidHigh, 0.5);
-    addKnob (ampHighKnob_, "ampHighKnob_", content, { 456, 110, 34, 34 }, Picture::ampHighKnob, ampHigh, 0.5);
-    addKnob (ampMidLowFreqKnob_, "ampMidLowFreqKnob_", content, { 352, 53, 34, 34 }, Picture::ampMidLowFreqKnob, ampMidLowFreq, 0.5);
-    addKnob (ampMidHighFreqKnob_, "ampMidHighFreqKnob_", content, { 411, 53, 34, 34 }, Picture::ampMidHighFreqKnob, ampMidHighFreq, 0.5);
-    // the bubble belongs to the scaled content, so it grows with the window
-    ampMidLowFreqKnob_->setPopupDisplayEnabled (true, false, &content);
-    ampMidHighFreqKnob_->setPopupDisplayEnabled (true, false, &content);
-    addKnob (ampVolKnob_, "ampVolKnob_", content, { 692, 113, 34, 34 }, Picture::ampVolKnob, ampVol, 0.5);
-
-    auto& lever = place (ampTypeRadio_, "ampTypeRadio_", content, { 62, 101, 29, 56 });
-    lever.setPicture (picture1x (Picture::ampTypeSwitch), picture2x (Picture::ampTypeSwitch));
-    lever.setValue (valueOf (ampType), juce::dontSendNotification);
-    lever.addListener (this);
-    sliderBindings.push_back ({ &lever, ampType });
-
-    addSwitch (ampCompOnSwitch_, "ampCompOnSwitch_", content, { 185, 60, 23, 33 }, Picture::compSwitch, ampCompOn);
-    addSwitch (ampLowBoostOnSwitch_, "ampLowBoostOnSwitch_", content, { 314, 61, 23, 33 }, Picture::lowBoostSwitch, ampLowBoostOn);
-    addSwitch (ampHighBoostOnSwitch_, "ampHighBoostOnSwitch_", content, { 463, 61, 23, 33 }, Picture::highBoostSwitch, ampHighBoostOn);
-    addSwitch (ampOnSwitch_, "ampOnSwitch_", content, { 695, 61, 23, 38 }, Picture::ampPowerSwitch, ampOn);
-
-    struct Fader { std::unique_ptr<TarselKnob>& slot; const char* name; int x; Picture picture; int parameter; };
-    const Fader faders[] {
-        { geqLevel62Knob_, "geqLevel62Knob_", 550, Picture::geqFader62, geqLevel62 },
-        { geqLevel125Knob_, "geqLevel125Knob_", 567, Picture::geqFader125, geqLevel125 },
-        { geqLevel250Knob_, "geqLevel250Knob_", 584, Picture::geqFader250, geqLevel250 },
-        { geqLevel500Knob_, "geqLevel500Knob_", 600, Picture::geqFader500, geqLevel500 },
-        { geqLevel1KKnob_, "geqLevel1KKnob_", 616, Picture::geqFader1K, geqLevel1K },
-        { geqLevel2KKnob, "geqLevel2KKnob", 633, Picture::geqFader2K, geqLevel2K },
-        { geqLevel4KKnob, "geqLevel4KKnob", 650, Picture::geqFader4K, geqLevel4K },
-    };
-    for (const auto& fader : faders)
-    {
-        addKnob (fader.slot, fader.name, content, { fader.x, 62, 14, 88 }, fader.picture, fader.parameter, 0.5);
-        fader.slot->setSliderStyle (juce::Slider::LinearVertical);
-    }
-    addSwitch (geqOnSwitch_, "geqOnSwitch_", content, { 600, 36, 35, 23 }, Picture::eqSwitch, geqOn);
-}
-
-void HalvorinBassAmpAudioProcessorEditor::createCabinetStrip()
-{
-    auto& strip = place (cabContainer_, "cabContainer_", content, { 0, 224, 800, 100 });
-
-    addPicture (cabMicName_, "cabMicName_", strip, { 385, 14, 28, 35 }, Picture::cabMicEmblem);
-    addPicture (cabLeftPointer_, "cabLeftPointer_", strip, { 375, 14, 6, 8 }, Picture::pointerLeft, false);
-    addPicture (micLeftPointer_, "micLeftPointer_", strip, { 375, 40, 6, 8 }, Picture::pointerLeft, false);
-    addPicture (cabRightPointer_, "cabRightPointer_", strip, { 418, 14, 6, 8 }, Picture::pointerRight, false);
-    addPicture (micRightPointer_, "micRightPointer_", strip, { 418, 40, 6, 8 }, Picture::pointerRight, false);
-
-    addSwitch (cabLeftSwitch_, "cabLeftSwitch_", strip, { 56, 8, 20, 20 }, Picture::cabOnSwitch, cabOnA);
-    addPicture (cabTypeLeftBG_, "cabTypeLeftBG_", strip, { 81, 8, 289, 20 }, Picture::selectorField);
-    addMenu (cabTypeLeft_, "cabTypeLeft_", *cabTypeLeftBG_, { 0, 0, 289, 20 }, cabinetItems, cabTypeA);
-    addKick (cabLeftDec_, "cabLeftDec_", *cabTypeLeftBG_, { 260, 2, 14, 16 }, Picture::arrowLeftSmall);
-    addKick (cabLeftInc_, "cabLeftInc_", *cabTypeLeftBG_, { 274, 2, 14, 16 }, Picture::arrowRightSmall);
-
-    addSwitch (cabRightSwitch_, "cabRightSwitch_", strip, { 723, 8, 20, 20 }, Picture::cabOnSwitch, cabOnB);
-    addPicture (cabTypeRightBG_, "cabTypeRightBG_", strip, { 429, 8, 289, 20 }, Picture::selectorField);
-    addMenu (cabTypeRight_, "cabTypeRight_", *cabTypeRightBG_, { 0, 0, 289, 20 }, cabinetItems, cabTypeB);
-    addKick (cabRightDec_, "cabRightDec_", *cabTypeRightBG_, { 0, 2, 14, 16 }, Picture::arrowLeftSmall);
-    addKick (cabRightInc_, "cabRightInc_", *cabTypeRightBG_, { 14, 2, 14, 16 }, Picture::arrowRightSmall);
-
-    addSwitch (phaseLeftSwitch_, "phaseLeftSwitch_", strip, { 56, 34, 20, 20 }, Picture::phaseSwitch, micPhaseOnA);
-    addPicture (micTypeLeftBG_, "micTypeLeftBG_", strip, { 81, 34, 289, 20 }, Picture::selectorField, false);
-    addMenu (micTypeLeft_, "micTypeLeft_", *micTypeLeftBG_, { 0, 0, 289, 20 }, micItems(), micTypeA);
-    addKick (micLeftDec_, "micLeftDec_", *micTypeLeftBG_, { 260, 2, 14, 16 }, Picture::arrowLeftSmall);
-    addKick (micLeftInc_, "micLeftInc_", *micTypeLeftBG_, { 274, 2, 14, 16 }, Picture::arrowRightSmall);
-
-    addSwitch (phaseRightSwitch_, "phaseRightSwitch_", strip, { 723, 34, 20, 20 }, Picture::phaseSwitch, micPhaseOnB);
-    addPicture (micTypeRightBG_, "micTypeRightBG_", strip, { 429, 34, 289, 20 }, Picture::selectorField, false);
-    addMenu (micTypeRight_, "micTypeRight_", *micTypeRightBG_, { 0, 0, 289, 20 }, micItems(), micTypeB);
-    addKick (micRightDec_, "micRightDec_", *micTypeRightBG_, { 0, 2, 14, 16 }, Picture::arrowLeftSmall);
-    addKick (micRightInc_, "micRightInc_", *micTypeRightBG_, { 14, 2, 14, 16 }, Picture::arrowRightSmall);
-
-    addPicture (diSliderLeftBG_, "diSliderLeftBG_", strip, { 81, 34, 289, 21 }, Picture::diFieldLeft, false);
-    addFader (diToneLeft_, "diToneLeft_", *diSliderLeftBG_, { 0, 0, 139, 9 }, diToneA, 0.0);
-    addFader (diCharacterLeft_, "diCharacterLeft_", *diSliderLeftBG_, { 150, 0, 139, 9 }, diCharacterA, 0.0);
-    addPicture (diSliderRightBG_, "diSliderRightBG_", strip, { 429, 34, 289, 21 }, Picture::diFieldRight, false);
-    addFader (diToneRight_, "diToneRight_", *diSliderRightBG_, { 150, 0, 139, 9 }, diToneB, 0.0);
-    addFader (diCharacterRight_, "diCharacterRight_", *diSliderRightBG_, { 0, 0, 139, 9 }, diCharacterB, 0.0);
-
-    addSwitch (micAngleLeftSwitch_, "micAngleLeftSwitch_", strip, { 56, 60, 20, 20 }, Picture::micAngleLeftSwitch, micAngleA, false);
-    addSwitch (micAngleRightSwitch_, "micAngleRightSwitch_", strip, { 723, 60, 20, 20 }, Picture::micAngleRightSwitch, micAngleB, false);
-
-    addPicture (cabMicMonoSliderBG_, "cabMicMonoSliderBG_", strip, { 249, 60, 301, 20 }, Picture::micRatioTrack, false);
-    addFader (monoSlider_, "monoSlider_", *cabMicMonoSliderBG_, { 0, 0, 301, 9 }, micRatio, 0.5);
-    addPicture (cabMicStereoSliderBG_, "cabMicStereoSliderBG_", strip, { 81, 60, 637, 21 }, Picture::micMixTracks, false);
-    addFader (cabLeftVolume_, "cabLeftVolume_", *cabMicStereoSliderBG_, { 0, 0, 139, 9 }, micVolA, 0.5);
-    addFader (cabLeftPanning_, "cabLeftPanning_", *cabMicStereoSliderBG_, { 150, 0, 139, 9 }, micPanA, 0.5);
-    addFader (cabRightPanning_, "cabRightPanning_", *cabMicStereoSliderBG_, { 348, 0, 139, 9 }, micPanB, 0.5);
-    addFader (cabRightVolume_, "cabRightVolume_", *cabMicStereoSliderBG_, { 498, 0, 139, 9 }, micVolB, 0.5);
-
-    addSwitch (monoStereoButton_, "monoStereoButton_", strip, { 388, 80, 24, 20 }, Picture::monoStereoButton, cabIrType);
-}
-
-void HalvorinBassAmpAudioProcessorEditor::createOutputStrip()
-{
-    addPicture (outputContainer_, "outputContainer_", content, { 0, 570, 800, 30 }, Picture::outputStrip);
-    auto& strip = *outputContainer_;
-
-    addSwitch (autoResamplerButton_, "autoResamplerButton_", strip, { 105, 6, 27, 18 }, Picture::resampleButton, autoResample);
-    autoResamplerButton_->setTooltip ("IR Auto Resample");
-    auto& responses = place (irMenu_, "irMenu_", strip, { 194, 5, 412, 20 });
-    responses.setFont (menuFont);
-    responses.setJustificationType (juce::Justification::centred);
-    responses.addListener (this);
-    addKick (irLoadButton_, "irLoadButton_", strip, { 140, 5, 20, 20 }, Picture::irLoadButton);
-    addKick (irUnloadButton_, "irUnloadButton_", strip, { 160, 5, 20, 20 }, Picture::irUnloadButton);
-    addKick (irDecButton_, "irDecButton_", strip, { 631, 5, 14, 20 }, Picture::arrowLeftTall);
-    addKick (irIncButton_, "irIncButton_", strip, { 645, 5, 14, 20 }, Picture::arrowRightTall);
-    addSwitch (limButton_, "limButton_", strip, { 667, 6, 27, 18 }, Picture::limiterButton, -1);
-    switchBindings.push_back ({ limButton_.get(), limOn }); // its state comes with the first tick
-    place (clipLed_, "clipLed_", strip, { 707, 9, 12, 12 })
-        .setPicture (picture1x (Picture::clipLamp), framesOf (Picture::clipLamp), picture2x (Picture::clipLamp));
-    addKnob (outputKnob_, "outputKnob_", strip, { 728, 3, 26, 26 }, Picture::smallKnob, outputVol, 0.5);
-}
-
-void HalvorinBassAmpAudioProcessorEditor::createMicrophones()
-{
-    for (auto* slot : { &micLeft_, &micRight_ })
-    {
-        auto& mic = place (*slot, slot == &micLeft_ ? "micLeft_" : "micRight_", content, {});
-        mic.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0); // the picture is the whole control
-        mic.addListener (this);
-    }
-    micLeft_->setAxis (valueOf (micAxisA));
-    micLeft_->setDistance (valueOf (micDistanceA));
-    micRight_->setAxis (valueOf (micAxisB));
-    micRight_->setDistance (valueOf (micDistanceB));
-    updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
-    updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
-}
-
-void HalvorinBassAmpAudioProcessorEditor::createDialogs()
-{
-    auto addDialog = [this] (TarselModalPanel& dialog, const char* name, juce::Rectangle<int> bounds)
-    {
-        dialog.setName (name);
-        dialog.setSuspendParent (false);
-        dialog.setBounds (bounds);
-        content.addChildComponent (dialog);
-    };
-    aboutBox_ = std::make_unique<TarselSplashScreen>();
-    addDialog (*aboutBox_, "aboutBox_", { 170, 34, 460, 532 });
-    savePresetBrowser_ = std::make_unique<TarselHalvorinPresetBrowser> (processor, *presetMenu_, EditorMenuActions::presetRoot());
-    addDialog (*savePresetBrowser_, "savePresetBrowser_", { 79, 53, 640, 480 });
-    overwritePresetComponent_ = std::make_unique<TarselHalvorinOverwriteComponent> (&processor, presetMenu_.get());
-    addDialog (*overwritePresetComponent_, "overwritePresetComponent_", { 157, 130, 486, 200 });
-    alert_ = std::make_unique<TarselAlertComponent> ("alert_");
-    addDialog (*alert_, "alert_", { 157, 130, 486, 200 });
-    irBrowser_ = std::make_unique<TarselHalvorinIrBrowser> (processor, *irMenu_, *alert_);
-    irBrowser_->setSkipRefreshFlag (&skipRefresh);
-    addDialog (*irBrowser_, "irBrowser_", { 79, 53, 640, 480 });
-
-    // sets the menus' folders and patterns, so the current names come after it
-    menuActions = std::make_unique<EditorMenuActions> (EditorMenuActions::Parts {
-        processor, *presetMenu_, *irMenu_, *alert_, *overwritePresetComponent_, *savePresetBrowser_, *irBrowser_,
-        skipRefresh, defaultSystemOpener() });
-    presetMenu_->setCurrentFile (processor.getPresetPath());
-    irMenu_->setFilePath (processor.getIrPath());
-}
-
-//==============================================================================
-int HalvorinBassAmpAudioProcessorEditor::menuItemIdFor (float value, int numItems) noexcept
-{
-    return 1 + static_cast<int> (std::ceil (value * static_cast<float> (numItems - 1)));
-}
-
-float HalvorinBassAmpAudioProcessorEditor::menuValueFor (int itemId, int numItems) noexcept
-{
-    return numItems > 1 ? static_cast<float> (itemId - 1) / static_cast<float> (numItems - 1) : 0.0f;
-}
-
 HalvorinBassAmpAudioProcessorEditor::MicGeometry HalvorinBassAmpAudioProcessorEditor::micGeometry (int micType, bool angled) noexcept
 {
     // straight places; an angled microphone sits 15 pixels further out on its side
@@ -455,11 +379,13 @@ HalvorinBassAmpAudioProcessorEditor::MicGeometry HalvorinBassAmpAudioProcessorEd
     return g;
 }
 
-void HalvorinBassAmpAudioProcessorEditor::updateMicPosition (int micType, bool angled, bool isLeft)
+void HalvorinBassAmpAudioProcessorEditor::updateMicPosition (bool isLeft)
 {
+    const int micType = part<ComboBoxCustom> (isLeft ? Id::micTypeLeft : Id::micTypeRight).getSelectedId();
+    const bool angled = part<juce::Button> (isLeft ? Id::micAngleLeftSwitch : Id::micAngleRightSwitch).getToggleState();
     if (micType < 1 || micType > pictures::numMicrophoneTypes)
         return;
-    auto& mic = isLeft ? *micLeft_ : *micRight_;
+    auto& mic = part<TarselMicSlider> (isLeft ? Id::micLeft : Id::micRight);
     const auto g = micGeometry (micType, angled);
     // the strips at twice the size are large: decoded only while the window is shown above 100 %
     const auto picture = pictures::micPicture (micType, angled, isLeft);
@@ -469,201 +395,135 @@ void HalvorinBassAmpAudioProcessorEditor::updateMicPosition (int micType, bool a
     mic.setGeometry (micHitSize, micHitSize, micHorizontalTravel, micVerticalTravel, isLeft ? g.leftOffset : 0, 0);
 }
 
-void HalvorinBassAmpAudioProcessorEditor::updateCabDisplay (bool isLeft, float cabOn, float cabType)
+void HalvorinBassAmpAudioProcessorEditor::updateCabDisplay (bool isLeft)
 {
-    const bool microphone = cabType > 0.0f;
-    (isLeft ? micTypeLeftBG_ : micTypeRightBG_)->setVisible (microphone);
-    (isLeft ? cabLeftPointer_ : cabRightPointer_)->setVisible (microphone);
-    (isLeft ? micLeftPointer_ : micRightPointer_)->setVisible (microphone);
-    (isLeft ? micAngleLeftSwitch_ : micAngleRightSwitch_)->setVisible (microphone);
-    (isLeft ? micLeft_ : micRight_)->setVisible (microphone && cabOn > 0.0f);
-    (isLeft ? diSliderLeftBG_ : diSliderRightBG_)->setVisible (! microphone);
+    const float cabOn = valueOf (isLeft ? cabOnA : cabOnB);
+    const bool microphone = valueOf (isLeft ? cabTypeA : cabTypeB) > 0.0f;
+    static constexpr Id microphoneRow[2][4] { { Id::micTypeLeftBG, Id::cabLeftPointer, Id::micLeftPointer, Id::micAngleLeftSwitch },
+                                              { Id::micTypeRightBG, Id::cabRightPointer, Id::micRightPointer, Id::micAngleRightSwitch } };
+    for (const auto id : microphoneRow[isLeft ? 0 : 1])
+        getPart (id).setVisible (microphone);
+    getPart (isLeft ? Id::micLeft : Id::micRight).setVisible (microphone && cabOn > 0.0f);
+    getPart (isLeft ? Id::diSliderLeftBG : Id::diSliderRightBG).setVisible (! microphone);
 }
 
-void HalvorinBassAmpAudioProcessorEditor::updateMicMode (float cabIrTypeValue)
+void HalvorinBassAmpAudioProcessorEditor::updateMicMode()
 {
-    const bool stereo = cabIrTypeValue > 0.0f;
-    cabMicMonoSliderBG_->setVisible (! stereo);
-    cabMicStereoSliderBG_->setVisible (stereo);
+    const bool stereo = valueOf (cabIrType) > 0.0f;
+    getPart (Id::cabMicMonoSliderBG).setVisible (! stereo);
+    getPart (Id::cabMicStereoSliderBG).setVisible (stereo);
 }
 
 void HalvorinBassAmpAudioProcessorEditor::showChannel (bool channelB)
 {
-    presetABSwitch_->setToggleState (channelB, juce::dontSendNotification);
+    part<juce::Button> (Id::presetABSwitch).setToggleState (channelB, juce::dontSendNotification);
     const auto copy = channelB ? Picture::copyBToA : Picture::copyAToB;
-    presetCopyButton_->setPicture (picture1x (copy), picture2x (copy));
+    part<Tarsel2StateKickButton> (Id::presetCopyButton).setPicture (picture1x (copy), picture2x (copy));
+}
+
+void HalvorinBassAmpAudioProcessorEditor::showPresetName()
+{
+    auto& menu = part<TarselHalvorinPresetMenu> (Id::presetMenu);
+    menu.setCurrentFile (processor.getPresetPath());
+    presetDocumentPath.clear(); // read the file again: the change may have been a save
+    showWhetherEdited();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::showWhetherEdited()
+{
+    auto& menu = part<TarselHalvorinPresetMenu> (Id::presetMenu);
+    const auto path = menu.getCurrentFilePath();
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return; // no file to compare with: the name shows as the menu found it
+    // the file is read again when the name changes or the file was written since (a save
+    // within the same second as the last read counts: the time is taken in nanoseconds)
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time (path.toStdString(), error);
+    const auto stamp = path + "|" + juce::String (static_cast<juce::int64> (written.time_since_epoch().count()));
+    if (stamp != presetDocumentPath)
+    {
+        presetDocumentPath = stamp;
+        presetDocument = PresetLibrary::readPresetFile (juce::File (path));
+    }
+    if (presetDocument != nullptr)
+        menu.showEdited (processor.differsFromPreset (std::make_unique<juce::XmlElement> (*presetDocument)));
 }
 
 //==============================================================================
-void HalvorinBassAmpAudioProcessorEditor::sendMenu (ComboBoxCustom& menu, int parameter)
-{
-    send (parameter, menuValueFor (menu.getSelectedId(), menu.getNumItems()));
-}
-
-void HalvorinBassAmpAudioProcessorEditor::stepMenu (ComboBoxCustom& menu, int direction, int parameter)
-{
-    const int n = menu.getNumItems();
-    int id = menu.getSelectedId() + direction;
-    if (id < 1)
-        id = n;
-    else if (id > n)
-        id = 1;
-    menu.setSelectedId (id, juce::dontSendNotification);
-    sendMenu (menu, parameter);
-}
-
 void HalvorinBassAmpAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     auto& requests = processor.getRefreshFlags();
+    const auto is = [this, button] (Id id) { return button == &getPart (id); };
 
-    if (button == presetABSwitch_.get())
+    if (is (Id::presetABSwitch))
     {
         const bool channelB = button->getToggleState();
         processor.selectChannel (channelB ? 1 : 0);
-        presetMenu_->setCurrentFile (processor.getPresetPath());
+        part<TarselHalvorinPresetMenu> (Id::presetMenu).setCurrentFile (processor.getPresetPath());
         showChannel (channelB);
-        irMenu_->setFilePath (processor.getIrPath());
-        return;
+        part<TarselIrMenu> (Id::irMenu).setFilePath (processor.getIrPath());
     }
-    if (button == presetCopyButton_.get())
+    else if (is (Id::presetCopyButton))
     {
-        const int from = presetABSwitch_->getToggleState() ? 1 : 0;
+        const int from = part<juce::Button> (Id::presetABSwitch).getToggleState() ? 1 : 0;
         processor.copyChannel (from, 1 - from);
-        return;
     }
-    if (button == fileButton_.get())
-    {
-        menuActions->showOptionMenu (*fileButton_);
-        return;
-    }
-    if (button == presetDecButton_.get() || button == presetIncButton_.get())
-    {
-        menuActions->stepPreset (button == presetDecButton_.get() ? -1 : 1);
-        return;
-    }
-    if (button == irDecButton_.get() || button == irIncButton_.get())
-    {
-        menuActions->stepIr (button == irDecButton_.get() ? -1 : 1);
-        return;
-    }
-    if (button == irLoadButton_.get())
-    {
+    else if (is (Id::fileButton))
+        menuActions->showOptionMenu (*button);
+    else if (is (Id::presetDecButton) || is (Id::presetIncButton))
+        menuActions->stepPreset (is (Id::presetDecButton) ? -1 : 1);
+    else if (is (Id::irDecButton) || is (Id::irIncButton))
+        menuActions->stepIr (is (Id::irDecButton) ? -1 : 1);
+    else if (is (Id::irLoadButton))
         menuActions->openIrBrowser();
-        return;
-    }
-    if (button == irUnloadButton_.get())
-    {
+    else if (is (Id::irUnloadButton))
         menuActions->unloadIr();
-        return;
-    }
-    if (button == tarselLogoButton_.get())
+    else if (is (Id::tarselLogoButton))
     {
-        aboutBox_->setVersionText (TarselSplashScreen::versionLine());
-        aboutBox_->show();
-        return;
+        auto& about = part<TarselSplashScreen> (Id::aboutBox);
+        about.setVersionText (TarselSplashScreen::versionLine());
+        about.show();
     }
-    if (button == cabViewSwitch_.get())
+    else if (is (Id::cabViewSwitch))
     {
         processor.setCabinetViewOpen (button->getToggleState());
-        cabContainer_->setVisible (button->getToggleState());
-        return;
+        getPart (Id::cabContainer).setVisible (button->getToggleState());
     }
-
-    struct Step { juce::Button* button; ComboBoxCustom* menu; int direction; int parameter; std::atomic<bool>* request; };
-    const Step steps[] {
-        { cabLeftDec_.get(), cabTypeLeft_.get(), -1, cabTypeA, nullptr },
-        { cabLeftInc_.get(), cabTypeLeft_.get(), 1, cabTypeA, nullptr },
-        { cabRightDec_.get(), cabTypeRight_.get(), -1, cabTypeB, nullptr },
-        { cabRightInc_.get(), cabTypeRight_.get(), 1, cabTypeB, nullptr },
-        { micLeftDec_.get(), micTypeLeft_.get(), -1, micTypeA, &requests.micAChanged },
-        { micLeftInc_.get(), micTypeLeft_.get(), 1, micTypeA, &requests.micAChanged },
-        { micRightDec_.get(), micTypeRight_.get(), -1, micTypeB, &requests.micBChanged },
-        { micRightInc_.get(), micTypeRight_.get(), 1, micTypeB, &requests.micBChanged },
-    };
-    for (const auto& step : steps)
-        if (button == step.button)
-        {
-            stepMenu (*step.menu, step.direction, step.parameter);
-            if (step.request != nullptr)
-                step.request->store (true);
-            return;
-        }
-
-    for (const auto& binding : switchBindings)
-        if (button == binding.control)
-        {
-            send (binding.parameter, button->getToggleState() ? 1.0f : 0.0f);
-            if (button == micAngleLeftSwitch_.get())
-                updateMicPosition (micTypeLeft_->getSelectedId(), button->getToggleState(), true);
-            else if (button == micAngleRightSwitch_.get())
-                updateMicPosition (micTypeRight_->getSelectedId(), button->getToggleState(), false);
-            else if (button == monoStereoButton_.get())
-                requests.cabinetModeChanged.store (true);
-            return;
-        }
-}
-
-void HalvorinBassAmpAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
-{
-    if (slider == micLeft_.get() || slider == micRight_.get())
+    else if (is (Id::micAngleLeftSwitch) || is (Id::micAngleRightSwitch))
+        updateMicPosition (is (Id::micAngleLeftSwitch));
+    else if (is (Id::monoStereoButton))
+        requests.cabinetModeChanged.store (true);
+    else
     {
-        const bool left = slider == micLeft_.get();
-        const auto& mic = *static_cast<TarselMicSlider*> (slider);
-        send (left ? micAxisA : micAxisB, mic.getAxis());
-        send (left ? micDistanceA : micDistanceB, mic.getDistance());
-        return;
+        for (const auto& step : menuSteps)
+            if (is (step.button))
+            {
+                menuEditOf (step.menu).step (step.direction);
+                if (step.menu == Id::micTypeLeft || step.menu == Id::micTypeRight)
+                    (step.menu == Id::micTypeLeft ? requests.micAChanged : requests.micBChanged).store (true);
+            }
     }
-    for (const auto& binding : sliderBindings)
-        if (slider == binding.control)
-        {
-            send (binding.parameter, static_cast<float> (slider->getValue()));
-            return;
-        }
 }
 
 void HalvorinBassAmpAudioProcessorEditor::comboBoxChanged (ComboBoxCustom* box)
 {
-    if (box == micTypeLeft_.get())
-        updateMicPosition (box->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
-    else if (box == micTypeRight_.get())
-        updateMicPosition (box->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
-
-    for (const auto& binding : menuBindings)
-        if (box == binding.control)
-        {
-            sendMenu (*box, binding.parameter);
-            return;
-        }
+    if (box == &getPart (Id::micTypeLeft) || box == &getPart (Id::micTypeRight))
+        updateMicPosition (box == &getPart (Id::micTypeLeft));
 }
 
 void HalvorinBassAmpAudioProcessorEditor::labelTextChanged (juce::Label* label)
 {
-    if (label == presetMenu_.get())
+    if (label == &getPart (Id::presetMenu))
         menuActions->presetChosenFromMenu();
-    else if (label == irMenu_.get())
+    else if (label == &getPart (Id::irMenu))
         menuActions->irChosenFromMenu();
 }
 
 //==============================================================================
-void HalvorinBassAmpAudioProcessorEditor::refreshParameterControls()
-{
-    for (const auto& binding : sliderBindings)
-        binding.control->setValue (valueOf (binding.parameter), juce::dontSendNotification);
-    for (const auto& binding : switchBindings)
-        binding.control->setToggleState (valueOf (binding.parameter) != 0.0f, juce::dontSendNotification);
-    for (const auto& binding : menuBindings)
-        binding.control->setSelectedId (menuItemIdFor (valueOf (binding.parameter), binding.control->getNumItems()),
-                                        juce::dontSendNotification);
-    micLeft_->setAxis (valueOf (micAxisA));
-    micLeft_->setDistance (valueOf (micDistanceA));
-    micRight_->setAxis (valueOf (micAxisB));
-    micRight_->setDistance (valueOf (micDistanceB));
-}
-
 void HalvorinBassAmpAudioProcessorEditor::timerCallback()
 {
-    inputMeter_->setValue (processor.getInputLevel());
-    clipLed_->setValue (processor.getClipIndicator());
+    part<TarselImage> (Id::inputMeter).setValue (processor.getInputLevel());
+    part<TarselImage> (Id::clipLed).setValue (processor.getClipIndicator());
 
     // Each request is read and cleared in one step: one raised while this tick runs
     // stays raised for the next. The processor raises the cabinet and microphone
@@ -672,24 +532,29 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     auto& requests = processor.getRefreshFlags();
     const bool parametersChanged = requests.parametersChanged.exchange (false);
     if (parametersChanged)
-        refreshParameterControls();
+    {
+        for (auto& edit : edits)
+            if (edit != nullptr)
+                edit->refresh();
+        readouts.refresh();
+    }
     if (requests.cabinetModeChanged.exchange (false))
-        updateMicMode (valueOf (cabIrType));
+        updateMicMode();
     if (requests.cabinetAChanged.exchange (false))
-        updateCabDisplay (true, valueOf (cabOnA), valueOf (cabTypeA));
+        updateCabDisplay (true);
     if (requests.cabinetBChanged.exchange (false))
-        updateCabDisplay (false, valueOf (cabOnB), valueOf (cabTypeB));
+        updateCabDisplay (false);
     if (requests.micAChanged.exchange (false))
-        updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
+        updateMicPosition (true);
     if (requests.micBChanged.exchange (false))
-        updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
+        updateMicPosition (false);
     if (requests.channelChanged.exchange (false))
         showChannel (processor.getActiveChannel() != 0);
     if (requests.irPathChanged.exchange (false))
     {
         // the editor showed a response it assigned itself already
         if (! skipRefresh)
-            irMenu_->setFilePath (processor.getIrPath());
+            part<TarselIrMenu> (Id::irMenu).setFilePath (processor.getIrPath());
         skipRefresh = false;
     }
     if (requests.presetNameChanged.exchange (false))
@@ -697,9 +562,10 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
         presetNameRefresh = true;
         presetNameRefreshTicks = 0;
     }
-    else if (parametersChanged)
+    else if (parametersChanged && ! presetNameRefresh)
     {
-        presetMenu_->markEdited();
+        // the mark says whether the settings differ from the preset, not whether anything moved
+        showWhetherEdited();
     }
 
     // the name is read again on three ticks after a preset change, as the host may
@@ -707,13 +573,10 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     if (presetNameRefresh)
     {
         if (presetNameRefreshTicks > 2)
-        {
             presetNameRefresh = false;
-        }
         else
         {
-            presetMenu_->setCurrentFile (processor.getPresetPath());
-            presetMenu_->compareWithFile (processor);
+            showPresetName();
             ++presetNameRefreshTicks;
         }
     }
@@ -738,11 +601,11 @@ void HalvorinBassAmpAudioProcessorEditor::resized()
     processor.setEditorScalePercent (shownScalePercent);
 
     const bool sharp = scale > 1.0;
-    if (sharp != micsSharp && micLeft_ != nullptr)
+    if (sharp != micsSharp && parts[static_cast<size_t> (Id::micLeft)] != nullptr)
     {
         micsSharp = sharp;
-        updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
-        updateMicPosition (micTypeRight_->getSelectedId(), micAngleRightSwitch_->getToggleState(), false);
+        updateMicPosition (true);
+        updateMicPosition (false);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ComponentTable.h"
+#include "ControlEdits.h"
 #include "EditorPictures.h"
 #include "EditorScale.h"
+#include "ValueReadouts.h"
 #include "dialogs/TarselAlertComponent.h"
 #include "dialogs/TarselSplashScreen.h"
 #include "menus/EditorMenuActions.h"
-#include "PictureSet.h"
 #include "widgets/ComboBoxCustom.h"
 #include "widgets/Tarsel2StateButton.h"
 #include "widgets/Tarsel2StateKickButton.h"
@@ -14,30 +16,31 @@
 #include "widgets/TarselKnob.h"
 #include "widgets/TarselMicSlider.h"
 #include "widgets/TarselVerticalSwitch.h"
+#include "widgets/WindowLook.h"
 
 #include "plugin/EditorInterface.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace halvorin
 {
 
-
 /** The plug-in window: an amplifier head on a speaker cabinet, about a hundred picture
-    controls over one 800 x 600 background, each bound to a parameter or to a piece of
-    processor state, kept in step with the processor by a 50 ms poll of its refresh
-    requests. It talks to the processor only through EditorInterface.
+    controls over one 800 x 600 background, built row by row from the component table
+    (ComponentTable.h). Controls bound to parameters send the user's changes with the
+    gestures a host records; the window follows the processor by a 50 ms poll of its
+    refresh requests. It talks to the processor only through EditorInterface.
 
     Every position is in 800 x 600 design coordinates: all children live in one inner
     component of that size, which the window scales as a whole (75 % to 200 %). */
 class HalvorinBassAmpAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                                   public juce::Button::Listener,
-                                                  public juce::Slider::Listener,
-                                                  public ComboBoxCustom::Listener,
-                                                  public juce::Label::Listener,
+                                                  private ComboBoxCustom::Listener,
+                                                  private juce::Label::Listener,
                                                   private juce::Timer
 {
 public:
@@ -52,10 +55,9 @@ public:
 
     void resized() override;
 
+    /** What the window does on a click of a button (a switch's parameter is sent by its
+        binding); public so that tests press a momentary button without a mouse. */
     void buttonClicked (juce::Button* button) override;
-    void sliderValueChanged (juce::Slider* slider) override;
-    void comboBoxChanged (ComboBoxCustom* box) override;
-    void labelTextChanged (juce::Label* label) override;
 
     /** The 50 ms tick; public so that tests run it deterministically. */
     void timerCallback() override;
@@ -65,15 +67,9 @@ public:
     double getScale() const noexcept { return scale; }
     /** The component that holds every control, in design coordinates. */
     juce::Component& getContent() noexcept { return content; }
-
-    void updateMicPosition (int micType, bool angled, bool isLeft);
-    void updateCabDisplay (bool isLeft, float cabOn, float cabType);
-    void updateMicMode (float cabIrTypeValue);
-
-    /** Item ID a menu of n items shows for a value: 1 + ceiling(value x (n - 1)), in single precision. */
-    static int menuItemIdFor (float value, int numItems) noexcept;
-    /** The value a menu of n items sends for an item ID. */
-    static float menuValueFor (int itemId, int numItems) noexcept;
+    /** A child built from the table. */
+    juce::Component& getPart (layout::Id id) const noexcept { return *parts[static_cast<size_t> (id)]; }
+    const ValueReadouts& getReadouts() const noexcept { return readouts; }
 
     struct MicGeometry
     {
@@ -91,45 +87,33 @@ private:
         juce::Image background, background2x;
     };
 
-    using Picture = pictures::Picture;
-
-    void createInputStrip();
-    void createAmpPanel();
-    void createCabinetStrip();
-    void createOutputStrip();
-    void createMicrophones();
-    void createDialogs();
-
     template <typename Type>
-    Type& place (std::unique_ptr<Type>& slot, const char* name, juce::Component& parent, juce::Rectangle<int> bounds,
-                 bool visible = true);
-    template <typename KnobType>
-    void addKnob (std::unique_ptr<KnobType>& slot, const char* name, juce::Component& parent, juce::Rectangle<int> bounds,
-                  Picture picture, int parameter, double resetValue,
-                  juce::NotificationType initial = juce::dontSendNotification);
-    void addFader (std::unique_ptr<TarselHorizontalSlider>& slot, const char* name, juce::Component& parent,
-                   juce::Rectangle<int> bounds, int parameter, double resetValue);
-    void addSwitch (std::unique_ptr<Tarsel2StateButton>& slot, const char* name, juce::Component& parent,
-                    juce::Rectangle<int> bounds, Picture picture, int parameter, bool visible = true);
-    void addKick (std::unique_ptr<Tarsel2StateKickButton>& slot, const char* name, juce::Component& parent,
-                  juce::Rectangle<int> bounds, Picture picture);
-    void addMenu (std::unique_ptr<ComboBoxCustom>& slot, const char* name, juce::Component& parent,
-                  juce::Rectangle<int> bounds, const juce::StringArray& items, int parameter);
-    void addPicture (std::unique_ptr<juce::ImageComponent>& slot, const char* name, juce::Component& parent,
-                     juce::Rectangle<int> bounds, Picture picture, bool visible = true);
+    Type& part (layout::Id id) const noexcept
+    {
+        auto* component = parts[static_cast<size_t> (id)].get();
+        jassert (dynamic_cast<Type*> (component) != nullptr);
+        return *static_cast<Type*> (component);
+    }
 
-    void refreshParameterControls();
+    std::unique_ptr<juce::Component> createPart (const layout::Component& row);
+    void bindPart (const layout::Component& row);
+
+    void comboBoxChanged (ComboBoxCustom* box) override;
+    void labelTextChanged (juce::Label* label) override;
+
+    void updateMicPosition (bool isLeft);
+    void updateCabDisplay (bool isLeft);
+    void updateMicMode();
     void showChannel (bool channelB);
-    void stepMenu (ComboBoxCustom& menu, int direction, int parameter);
-    void sendMenu (ComboBoxCustom& menu, int parameter);
+    void showPresetName();
+    void showWhetherEdited();
 
     float valueOf (int parameter) const;
-    void send (int parameter, float value);
+    MenuEdit& menuEditOf (layout::Id id) const;
 
     EditorInterface& processor;
     juce::SharedResourcePointer<pictures::MicrophonePictures> micPictures;
-    juce::LookAndFeel_V3 lookAndFeel;
-    juce::TooltipWindow tooltipWindow { this };
+    WindowLook look;
     juce::Font menuFont { 13.0f };
     Content content;
     editorscale::ScaleConstrainer constrainer;
@@ -140,66 +124,16 @@ private:
     bool skipRefresh = false;
     bool presetNameRefresh = false;
     int presetNameRefreshTicks = 0;
+    /** The preset file the name refers to, read once per preset change or save, so that the
+        edited mark compares with it without reading the file on every change; with its
+        path and modification time. */
+    std::unique_ptr<juce::XmlElement> presetDocument;
+    juce::String presetDocumentPath;
 
-    struct SliderBinding { juce::Slider* control; int parameter; };
-    struct ButtonBinding { juce::Button* control; int parameter; };
-    struct MenuBinding { ComboBoxCustom* control; int parameter; };
-    std::vector<SliderBinding> sliderBindings;
-    std::vector<ButtonBinding> switchBindings;
-    std::vector<MenuBinding> menuBindings;
-
-    // input strip
-    std::unique_ptr<juce::ImageComponent> inContainer_;
-    std::unique_ptr<ComboBoxCustom> inChannelMenu_;
-    std::unique_ptr<TarselKnob> inputKnob_, dryWetKnob_;
-    std::unique_ptr<TarselImage> inputMeter_;
-    std::unique_ptr<Tarsel2StateKickButton> fileButton_, presetDecButton_, presetIncButton_, presetCopyButton_;
-    std::unique_ptr<TarselHalvorinPresetMenu> presetMenu_;
-    std::unique_ptr<Tarsel2StateButton> presetABSwitch_, gateSwitch_, cabViewSwitch_, highSwitch_, bypassSwitch_;
-    std::unique_ptr<TarselKnob> gateThrKnob_, gateAttKnob_, gateDecKnob_;
-
-    // amplifier panel
-    std::unique_ptr<TarselKnob> ampGainKnob_, ampCompKnob_, ampContourKnob_, ampLowKnob_, ampMidLowKnob_,
-        ampMidHighKnob_, ampHighKnob_, ampVolKnob_;
-    std::unique_ptr<TarselMidLowFreqKnob> ampMidLowFreqKnob_;
-    std::unique_ptr<TarselMidHighFreqKnob> ampMidHighFreqKnob_;
-    std::unique_ptr<TarselVerticalSwitch> ampTypeRadio_;
-    std::unique_ptr<Tarsel2StateButton> ampCompOnSwitch_, ampLowBoostOnSwitch_, ampHighBoostOnSwitch_, ampOnSwitch_,
-        geqOnSwitch_;
-    std::unique_ptr<TarselKnob> geqLevel62Knob_, geqLevel125Knob_, geqLevel250Knob_, geqLevel500Knob_,
-        geqLevel1KKnob_, geqLevel2KKnob, geqLevel4KKnob;
-
-    // cabinet strip
-    std::unique_ptr<juce::Component> cabContainer_;
-    std::unique_ptr<juce::ImageComponent> cabMicName_, cabLeftPointer_, micLeftPointer_, cabRightPointer_,
-        micRightPointer_, cabTypeLeftBG_, cabTypeRightBG_, micTypeLeftBG_, micTypeRightBG_, diSliderLeftBG_,
-        diSliderRightBG_, cabMicMonoSliderBG_, cabMicStereoSliderBG_;
-    std::unique_ptr<Tarsel2StateButton> cabLeftSwitch_, cabRightSwitch_, phaseLeftSwitch_, phaseRightSwitch_,
-        micAngleLeftSwitch_, micAngleRightSwitch_, monoStereoButton_;
-    std::unique_ptr<ComboBoxCustom> cabTypeLeft_, cabTypeRight_, micTypeLeft_, micTypeRight_;
-    std::unique_ptr<Tarsel2StateKickButton> cabLeftDec_, cabLeftInc_, cabRightDec_, cabRightInc_, micLeftDec_,
-        micLeftInc_, micRightDec_, micRightInc_;
-    std::unique_ptr<TarselHorizontalSlider> diToneLeft_, diCharacterLeft_, diToneRight_, diCharacterRight_,
-        monoSlider_, cabLeftVolume_, cabLeftPanning_, cabRightPanning_, cabRightVolume_;
-
-    // output strip
-    std::unique_ptr<juce::ImageComponent> outputContainer_;
-    std::unique_ptr<Tarsel2StateButton> autoResamplerButton_, limButton_;
-    std::unique_ptr<TarselIrMenu> irMenu_;
-    std::unique_ptr<Tarsel2StateKickButton> irLoadButton_, irUnloadButton_, irDecButton_, irIncButton_,
-        tarselLogoButton_;
-    std::unique_ptr<TarselImage> clipLed_;
-    std::unique_ptr<TarselKnob> outputKnob_;
-
-    // microphones
-    std::unique_ptr<TarselMicSlider> micLeft_, micRight_;
-
-    // dialogs, above everything else
-    std::unique_ptr<TarselSplashScreen> aboutBox_;
-    std::unique_ptr<TarselHalvorinPresetBrowser> savePresetBrowser_;
-    std::unique_ptr<TarselHalvorinOverwriteComponent> overwritePresetComponent_;
-    std::unique_ptr<TarselAlertComponent> alert_;
-    std::unique_ptr<TarselHalvorinIrBrowser> irBrowser_;
+    std::array<std::unique_ptr<juce::Component>, layout::numComponents> parts;
+    std::array<std::unique_ptr<ControlEdit>, layout::numComponents> edits;
+    ValueReadouts readouts { content };
+    juce::TooltipWindow tooltips { &content };
 
     // what the preset and impulse-response controls do; needs the parts above
     std::unique_ptr<EditorMenuActions> menuActions;

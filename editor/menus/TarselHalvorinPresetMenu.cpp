@@ -21,6 +21,19 @@ void TarselHalvorinPresetMenu::markEdited()
     edited = true;
 }
 
+void TarselHalvorinPresetMenu::showEdited (bool isEdited)
+{
+    if (isEdited)
+    {
+        markEdited();
+        return;
+    }
+    if (! edited || ! wasCurrentFileFound() || getCurrentItemId() < 1)
+        return;
+    showText (getItemName (getCurrentItemId() - 1));
+    edited = false;
+}
+
 juce::File TarselHalvorinPresetMenu::resolve (const juce::String& presetName) const
 {
     const auto name = toPlatformSeparators (presetName);

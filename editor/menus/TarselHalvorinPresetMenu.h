@@ -18,6 +18,9 @@ public:
 
     /** Appends the edited mark to the shown name unless it is there already. */
     virtual void markEdited();
+    /** Shows the name with the edited mark, or without it again (a reference to a file
+        that was not found keeps its mark). */
+    void showEdited (bool isEdited);
     /** Marks the name edited when the current file differs from the processor's settings. */
     virtual void compareWithFile (EditorInterface& processor);
     /** Loads a preset (relative to the root folder unless it contains the root's

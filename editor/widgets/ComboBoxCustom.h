@@ -13,7 +13,8 @@ namespace halvorin
     listener calls) with its own look: no box and no arrow, only the text over whatever
     lies behind it, and a popup built straight from the items. The scroll wheel steps
     the selection only when switched on; otherwise wheel events pass to the parent. */
-class ComboBoxCustom : public juce::Component
+class ComboBoxCustom : public juce::Component,
+                       public juce::SettableTooltipClient
 {
 public:
     class Listener

@@ -10,7 +10,8 @@ namespace halvorin
 /** An indicator drawn from a film strip (the input meter, the clip lamp). It repaints
     only when a new value lands on another frame, so a meter polled every 50 ms costs
     nothing while the level holds. */
-class TarselImage : public juce::Component
+class TarselImage : public juce::Component,
+                    public juce::SettableTooltipClient
 {
 public:
     explicit TarselImage (const juce::String& componentName);

@@ -38,14 +38,20 @@ float TarselMicSlider::roundUpToFiveDecimals (float value) noexcept
 
 void TarselMicSlider::setAxis (float value)
 {
-    axis = roundUpToFiveDecimals (value);
+    const float rounded = roundUpToFiveDecimals (value);
+    if (rounded == axis)
+        return; // the picture is large: redrawn only when it moves
+    axis = rounded;
     updateHead();
     repaint();
 }
 
 void TarselMicSlider::setDistance (float value)
 {
-    distance = roundUpToFiveDecimals (value);
+    const float rounded = roundUpToFiveDecimals (value);
+    if (rounded == distance)
+        return;
+    distance = rounded;
     updateHead();
     repaint();
 }
@@ -79,8 +85,12 @@ void TarselMicSlider::mouseDown (const juce::MouseEvent& e)
 {
     dragging = headArea().contains (e.getPosition());
     if (dragging)
+    {
         anchor = { static_cast<float> (horizontalOffset) + e.position.x - static_cast<float> (head.x),
                    static_cast<float> (verticalOffset) + e.position.y - static_cast<float> (head.y) };
+        if (onDragStart != nullptr)
+            onDragStart();
+    }
     notify();
 }
 
@@ -94,6 +104,15 @@ void TarselMicSlider::mouseDrag (const juce::MouseEvent& e)
     }
     repaint();
     notify();
+}
+
+void TarselMicSlider::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+    dragging = false;
+    if (onDragEnd != nullptr)
+        onDragEnd();
 }
 
 void TarselMicSlider::mouseDoubleClick (const juce::MouseEvent& e)
@@ -114,7 +133,8 @@ double TarselMicSlider::nextRandom() noexcept
 
 void TarselMicSlider::notify()
 {
-    setValue (nextRandom(), juce::sendNotificationAsync);
+    // at once, so that a change lands inside the gesture of the drag that made it
+    setValue (nextRandom(), juce::sendNotificationSync);
 }
 
 } // namespace halvorin

@@ -13,7 +13,8 @@ namespace halvorin
     (axis) and away from the grille (distance). The axis moves the picture sideways; the
     distance picks one of 33 frames, the picture itself never moves down, only the head's
     hit area does. The slider's own value carries no meaning: it changes to a fresh random
-    number whenever listeners should read axis and distance again. */
+    number whenever listeners should read axis and distance again, at once. A press on the
+    head calls onDragStart and its release onDragEnd, so that a drag is one gesture. */
 class TarselMicSlider final : public juce::Slider
 {
 public:
@@ -36,6 +37,8 @@ public:
     juce::Point<int> getHeadPosition() const noexcept { return head; }
     int getDrawingX() const noexcept;
     int getCurrentFrame() const noexcept;
+    /** The draggable head, in the control's coordinates. */
+    juce::Rectangle<int> getHeadArea() const noexcept { return headArea(); }
 
     /** v rounded up to 5 decimals, in single precision: ceiling(v x 100000) x 0.00001. */
     static float roundUpToFiveDecimals (float value) noexcept;
@@ -43,6 +46,8 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    /** Ends the drag that a press on the head began (onDragEnd). */
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
 private:

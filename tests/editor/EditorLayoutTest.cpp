@@ -6,6 +6,10 @@
 #include "editor/EditorPictures.h"
 #include "editor/widgets/FilmStrip.h"
 
+#include <map>
+#include <set>
+#include <typeinfo>
+
 namespace halvorin
 {
 namespace
@@ -15,43 +19,107 @@ using testing::EditorRig;
 using pictures::Picture;
 
 //==============================================================================
-// Children sit relative to their containers; these are the places that add up.
+// The window is built from its component table: every row becomes a child of that name
+// and class, in its parent, at its place.
+
+bool isBuiltAs (layout::Kind kind, juce::Component& c)
+{
+    using K = layout::Kind;
+    switch (kind)
+    {
+        case K::container: return typeid (c) == typeid (juce::Component);
+        case K::picture: return dynamic_cast<juce::ImageComponent*> (&c) != nullptr;
+        case K::knob: return typeid (c) == typeid (TarselKnob) && dynamic_cast<juce::Slider&> (c).isRotary();
+        case K::midLowFreqKnob: return dynamic_cast<TarselMidLowFreqKnob*> (&c) != nullptr;
+        case K::midHighFreqKnob: return dynamic_cast<TarselMidHighFreqKnob*> (&c) != nullptr;
+        case K::fader: return typeid (c) == typeid (TarselKnob) && dynamic_cast<juce::Slider&> (c).getSliderStyle() == juce::Slider::LinearVertical;
+        case K::slider: return dynamic_cast<TarselHorizontalSlider*> (&c) != nullptr;
+        case K::lever: return dynamic_cast<TarselVerticalSwitch*> (&c) != nullptr;
+        case K::toggle: return dynamic_cast<Tarsel2StateButton*> (&c) != nullptr;
+        case K::kick: return dynamic_cast<Tarsel2StateKickButton*> (&c) != nullptr;
+        case K::menu: return dynamic_cast<ComboBoxCustom*> (&c) != nullptr;
+        case K::indicator: return dynamic_cast<TarselImage*> (&c) != nullptr;
+        case K::presetMenu: return dynamic_cast<TarselHalvorinPresetMenu*> (&c) != nullptr;
+        case K::irMenu: return dynamic_cast<TarselIrMenu*> (&c) != nullptr;
+        case K::microphone: return dynamic_cast<TarselMicSlider*> (&c) != nullptr;
+        case K::aboutBox: return dynamic_cast<TarselSplashScreen*> (&c) != nullptr;
+        case K::presetBrowser: return dynamic_cast<TarselHalvorinPresetBrowser*> (&c) != nullptr;
+        case K::overwriteQuestion: return dynamic_cast<TarselHalvorinOverwriteComponent*> (&c) != nullptr;
+        case K::alert: return typeid (c) == typeid (TarselAlertComponent);
+        case K::irBrowser: return dynamic_cast<TarselHalvorinIrBrowser*> (&c) != nullptr;
+    }
+    return false;
+}
+
+TEST (EditorLayout, EveryRowOfTheTableIsBuiltWithItsNameClassParentAndPlace)
+{
+    EditorRig rig;
+    rig.open();
+    for (const auto& row : layout::components)
+    {
+        SCOPED_TRACE (row.name);
+        auto& built = rig.editor->getPart (row.id);
+        EXPECT_EQ (&rig.child (row.name), &built);
+        EXPECT_TRUE (isBuiltAs (row.kind, built));
+        auto* expectedParent = row.parent == layout::Id::window ? &rig.editor->getContent() : &rig.editor->getPart (row.parent);
+        EXPECT_EQ (built.getParentComponent(), expectedParent);
+        if (row.kind == layout::Kind::microphone)
+            continue; // placed for its type and angle
+        const auto b = layout::windowBounds (row.id);
+        EXPECT_EQ (rig.windowBounds (row.name), juce::Rectangle<int> (b.x, b.y, b.width, b.height));
+    }
+    EXPECT_EQ (rig.editor->getWidth(), 800);
+    EXPECT_EQ (rig.editor->getHeight(), 600);
+}
+
+// The places the window's design names, written down here on their own: a slip in the
+// table's numbers cannot pass as its own expectation.
 TEST (EditorLayout, NestedChildrenLandAtTheirWindowPositions)
 {
     EditorRig rig;
     rig.open();
-
     struct Case { const char* name; juce::Rectangle<int> expected; };
     const Case cases[] {
-        { "inChannelMenu_", { 7, 5, 52, 20 } },
-        { "presetDecButton_", { 352, 7, 14, 16 } },
-        { "presetIncButton_", { 366, 7, 14, 16 } },
-        { "ampGainKnob_", { 120, 113, 34, 34 } },
-        { "geqLevel4KKnob", { 650, 62, 14, 88 } },
-        { "cabContainer_", { 0, 224, 800, 100 } },
         { "cabLeftDec_", { 341, 234, 14, 16 } },      // 81 + 260, 224 + 8 + 2
-        { "cabLeftInc_", { 355, 234, 14, 16 } },
         { "cabRightDec_", { 429, 234, 14, 16 } },     // mirrored: the arrows at the field's left end
-        { "cabRightInc_", { 443, 234, 14, 16 } },
-        { "micLeftInc_", { 355, 260, 14, 16 } },
-        { "micRightDec_", { 429, 260, 14, 16 } },
-        { "diToneLeft_", { 81, 258, 139, 9 } },
         { "diToneRight_", { 579, 258, 139, 9 } },     // mirrored: the tone slider on the right
-        { "diCharacterRight_", { 429, 258, 139, 9 } },
-        { "monoSlider_", { 249, 284, 301, 9 } },
         { "cabRightPanning_", { 429, 284, 139, 9 } }, // 81 + 348
-        { "cabRightVolume_", { 579, 284, 139, 9 } },
-        { "monoStereoButton_", { 388, 304, 24, 20 } },
-        { "outputContainer_", { 0, 570, 800, 30 } },
         { "limButton_", { 667, 576, 27, 18 } },
-        { "outputKnob_", { 728, 573, 26, 26 } },
         { "tarselLogoButton_", { 10, 580, 80, 10 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (rig.windowBounds (c.name), c.expected) << c.name;
+}
 
-    EXPECT_EQ (rig.editor->getWidth(), 800);
-    EXPECT_EQ (rig.editor->getHeight(), 600);
+TEST (EditorLayout, TheTableBindsEveryParameterOnceAndEveryChildFitsItsParent)
+{
+    std::vector<int> controlsOf (numParameters, 0);
+    std::set<std::string> names;
+    for (const auto& row : layout::components)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_TRUE (names.insert (row.name).second) << "a second child of that name";
+        if (row.bound == layout::Bound::parameter || row.bound == layout::Bound::microphone)
+            ++controlsOf[static_cast<size_t> (row.parameter)];
+        if (row.bound == layout::Bound::microphone)
+            ++controlsOf[static_cast<size_t> (row.secondParameter)];
+        const bool acts = row.bound != layout::Bound::nothing || row.kind == layout::Kind::kick
+                       || row.kind == layout::Kind::presetMenu || row.kind == layout::Kind::irMenu;
+        EXPECT_EQ (std::string (row.tooltip).empty(), ! acts) << "every control says what it does; decorations say nothing";
+        if (row.doubleClickValue != layout::noDoubleClickValue)
+        {
+            EXPECT_GE (row.doubleClickValue, 0.0);
+            EXPECT_LE (row.doubleClickValue, 1.0);
+        }
+        if (row.kind == layout::Kind::microphone)
+            continue;
+        const auto& b = row.bounds;
+        const auto parent = row.parent == layout::Id::window ? layout::Bounds { 0, 0, 800, 600 } : layout::component (row.parent).bounds;
+        EXPECT_TRUE (b.x >= 0 && b.y >= 0 && b.x + b.width <= parent.width && b.y + b.height <= parent.height)
+            << "lies outside its parent";
+    }
+    for (int index = 0; index < numParameters; ++index)
+        EXPECT_EQ (controlsOf[static_cast<size_t> (index)], 1) << parameterTable()[static_cast<size_t> (index)].id;
 }
 
 //==============================================================================
@@ -85,31 +153,28 @@ TEST (EditorLayout, EachControlDrawsItsOwnOrItsSharedPicture)
     EditorRig rig;
     rig.open();
 
-    struct Case { const char* name; Picture picture; };
-    const Case cases[] {
-        { "inputKnob_", Picture::smallKnob }, { "dryWetKnob_", Picture::smallKnob }, { "outputKnob_", Picture::smallKnob },
-        { "gateThrKnob_", Picture::gateKnob }, { "gateAttKnob_", Picture::gateKnob }, { "gateDecKnob_", Picture::gateKnob },
-        { "ampGainKnob_", Picture::ampGainKnob }, { "ampCompKnob_", Picture::ampCompKnob },
-        { "ampContourKnob_", Picture::ampContourKnob }, { "ampLowKnob_", Picture::ampLowKnob },
-        { "ampMidLowKnob_", Picture::ampMidLowKnob }, { "ampMidHighKnob_", Picture::ampMidHighKnob },
-        { "ampHighKnob_", Picture::ampHighKnob }, { "ampMidLowFreqKnob_", Picture::ampMidLowFreqKnob },
-        { "ampMidHighFreqKnob_", Picture::ampMidHighFreqKnob }, { "ampVolKnob_", Picture::ampVolKnob },
-        { "geqLevel62Knob_", Picture::geqFader62 }, { "geqLevel125Knob_", Picture::geqFader125 },
-        { "geqLevel250Knob_", Picture::geqFader250 }, { "geqLevel500Knob_", Picture::geqFader500 },
-        { "geqLevel1KKnob_", Picture::geqFader1K }, { "geqLevel2KKnob", Picture::geqFader2K },
-        { "geqLevel4KKnob", Picture::geqFader4K },
-    };
-    for (const auto& c : cases)
+    int knobs = 0;
+    std::map<Picture, int> users;
+    for (const auto& row : layout::components)
     {
-        auto& knob = rig.child<juce::Slider> (c.name);
+        if (row.kind != layout::Kind::knob && row.kind != layout::Kind::fader && row.kind != layout::Kind::midLowFreqKnob
+            && row.kind != layout::Kind::midHighFreqKnob)
+            continue;
+        ++knobs;
+        ++users[row.picture];
+        auto& knob = rig.child<juce::Slider> (row.name);
         knob.setValue (0.7, juce::dontSendNotification);
-        const auto strip = pictures::loadPicture (c.picture);
-        const int frames = pictures::pictureFormat (c.picture).frames;
+        const auto strip = pictures::loadPicture (row.picture);
+        const int frames = row.frames();
         const auto drawn = knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f);
-        EXPECT_EQ (differingPixels (drawn, drawn.getBounds(), strip, FilmStrip::frameFor (0.7, frames), frames), 0) << c.name;
+        EXPECT_EQ (differingPixels (drawn, drawn.getBounds(), strip, FilmStrip::frameFor (0.7, frames), frames), 0) << row.name;
         EXPECT_GT (differingPixels (drawn, drawn.getBounds(), strip, FilmStrip::frameFor (0.1, frames), frames), 0)
-            << c.name << ": the frames of the strip should differ";
+            << row.name << ": the frames of the strip should differ";
     }
+    EXPECT_EQ (knobs, 23); // 6 small, 10 amplifier knobs, 7 equaliser faders
+    // the three small knobs share one picture, the three gate knobs another, the rest have their own
+    for (const auto& [picture, count] : users)
+        EXPECT_EQ (count, picture == Picture::smallKnob || picture == Picture::gateKnob ? 3 : 1) << pictures::pictureFormat (picture).name;
 }
 
 //==============================================================================

@@ -260,28 +260,6 @@ TEST (EditorRefresh, ACabinetRequestIsTakenWithoutTheGeneralOne)
     EXPECT_FALSE (requests.cabinetBChanged.load());
 }
 
-/** Mouse events through the window's peer, in window pixels. */
-struct WindowMouse
-{
-    juce::Component& window;
-    juce::int64 clock = juce::Time::currentTimeMillis();
-
-    void send (juce::Point<float> p, juce::ModifierKeys buttons)
-    {
-        clock += 700; // never a double click
-        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, clock);
-    }
-    void drag (juce::Point<float> from, juce::Point<float> to)
-    {
-        send (from, juce::ModifierKeys::leftButtonModifier);
-        for (int step = 1; step <= 4; ++step)
-            send (from + (to - from) * (static_cast<float> (step) / 4.0f), juce::ModifierKeys::leftButtonModifier);
-        send (to, {});
-    }
-};
-
 TEST (EditorWindowInput, DragsClicksAndTheCornerWorkThroughTheScaledWindow)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -294,7 +272,7 @@ TEST (EditorWindowInput, DragsClicksAndTheCornerWorkThroughTheScaledWindow)
     editor.addToDesktop (0);
     editor.setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    WindowMouse mouse { editor };
+    testing::WindowMouse mouse { editor };
 
     // the gain knob's centre lies at (137, 130) in design pixels: (274, 260) in the window
     mouse.drag ({ 274.0f, 260.0f }, { 274.0f, 100.0f });
@@ -314,20 +292,6 @@ TEST (EditorWindowInput, DragsClicksAndTheCornerWorkThroughTheScaledWindow)
     EXPECT_EQ (editor.getHeight(), 750);
     EXPECT_EQ (rig.processor.getEditorScalePercent(), 125);
     editor.removeFromDesktop();
-}
-
-TEST (EditorWindowInput, OpeningSendsTheInputAndMixLevelsBackOnce)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
-    EditorRig rig;
-    HostRecorder host;
-    rig.processor.addListener (&host);
-    rig.open();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    rig.processor.removeListener (&host);
-    EXPECT_EQ (host.indices, (std::set<int> { inputVol, dryWet }));
-    EXPECT_EQ (host.calls, 2);
 }
 
 TEST (EditorRefresh, UserChangesReachTheProcessor)
@@ -355,7 +319,7 @@ TEST (EditorRefresh, UserChangesReachTheProcessor)
     auto& mic = rig.child<TarselMicSlider> ("micLeft_");
     mic.setAxis (0.25f);
     mic.setDistance (0.5f);
-    rig.editor->sliderValueChanged (&mic);
+    mic.onValueChange(); // what a drag of the microphone calls
     EXPECT_FLOAT_EQ (rig.processor.getParameter (micAxisA), 0.25f);
     EXPECT_FLOAT_EQ (rig.processor.getParameter (micDistanceA), 0.5f);
 }

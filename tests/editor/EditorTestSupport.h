@@ -81,4 +81,75 @@ struct EditorRig
     }
 };
 
+inline bool haveDisplayForWindows()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** A component put on the desktop for the test's lifetime. */
+struct OnDesktop
+{
+    explicit OnDesktop (juce::Component& c) : component (c)
+    {
+        component.addToDesktop (0);
+        component.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+    ~OnDesktop() { component.removeFromDesktop(); }
+    juce::Component& component;
+};
+
+/** Mouse events through a window's peer, in window pixels, as the user's own reach it. */
+struct WindowMouse
+{
+    juce::Component& window;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+
+    void send (juce::Point<float> p, juce::ModifierKeys buttons, int millisecondsLater = 700) // 700: never a double click
+    {
+        clock += millisecondsLater;
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, clock);
+    }
+    void moveTo (juce::Point<float> p) { send (p, {}); }
+    void press (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void release (juce::Point<float> p) { send (p, {}); }
+    void click (juce::Point<float> p)
+    {
+        moveTo (p);
+        press (p);
+        release (p);
+    }
+    void drag (juce::Point<float> from, juce::Point<float> to)
+    {
+        moveTo (from);
+        press (from);
+        for (int step = 1; step <= 4; ++step)
+            send (from + (to - from) * (static_cast<float> (step) / 4.0f), juce::ModifierKeys::leftButtonModifier);
+        release (to);
+    }
+    void doubleClick (juce::Point<float> p)
+    {
+        moveTo (p);
+        for (int i = 0; i < 2; ++i)
+        {
+            send (p, juce::ModifierKeys::leftButtonModifier, i == 0 ? 700 : 40);
+            send (p, {}, 40);
+        }
+    }
+    void wheel (juce::Point<float> p, float deltaY)
+    {
+        moveTo (p);
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        clock += 100;
+        window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, clock, details);
+    }
+};
+
 } // namespace halvorin::testing

@@ -1,0 +1,18 @@
+#pragma once
+
+// The window's colours as plain ARGB words: what the window draws in code (tooltips, the
+// read-out bubble) takes the colours its pictures are painted in. Plain C++, so the
+// picture generator can take them from here too.
+
+#include <cstdint>
+
+namespace halvorin::palette
+{
+
+constexpr std::uint32_t cream = 0xffeee3c2;    // legends and text
+constexpr std::uint32_t creamDim = 0xffa89f86; // secondary text
+constexpr std::uint32_t amber = 0xffffa930;    // the lamps' glow
+constexpr std::uint32_t panel = 0xff161616;    // the faceplate's black
+constexpr std::uint32_t panelEdge = 0xff050505;
+
+} // namespace halvorin::palette
