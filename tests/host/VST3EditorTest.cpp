@@ -25,6 +25,10 @@ namespace
 constexpr int windowWidth = 800;
 constexpr int windowHeight = 600;
 const juce::Rectangle<int> ampGainKnob { 120, 113, 34, 34 };
+const juce::Rectangle<int> gateSwitch { 496, 14, 32, 12 };
+// the head of the right microphone at the default settings: "Dynamic 421" at (415, 360),
+// its head ceil(225 x 0.85155) = 192 across and ceil(120 x 0.2811) = 34 down, 150 x 150
+const juce::Point<int> rightMicrophoneHead { 415 + 192 + 75, 360 + 34 + 75 };
 constexpr float ampGainDefault = 0.375f;
 
 /** Made before any test, on a connection kept open to the end. */
@@ -79,6 +83,42 @@ struct ScreenPixels
 
     bool operator== (const ScreenPixels& other) const { return width == other.width && height == other.height && pixels == other.pixels; }
     int distinctColours() const { return static_cast<int> (std::set<unsigned long> (pixels.begin(), pixels.end()).size()); }
+};
+
+/** What the host hears from every parameter, in order: gestures and values. */
+struct HostEventRecorder final : juce::AudioProcessorParameter::Listener
+{
+    struct Event
+    {
+        char kind; // 'b'egin, 'v'alue, 'e'nd
+        int index;
+    };
+
+    explicit HostEventRecorder (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->addListener (this);
+    }
+    ~HostEventRecorder() override
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float) override { events.push_back ({ 'v', index }); }
+    void parameterGestureChanged (int index, bool starting) override { events.push_back ({ starting ? 'b' : 'e', index }); }
+
+    /** The events as text, "b10 v10 v10 e10", for messages and comparisons. */
+    std::string text() const
+    {
+        std::string result;
+        for (const auto& e : events)
+            result += (result.empty() ? "" : " ") + std::string (1, e.kind) + std::to_string (e.index);
+        return result;
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::vector<Event> events;
 };
 
 /** The value changes the host hears from one parameter. */
@@ -229,6 +269,66 @@ TEST_F (VST3HostEditor, ADragOnTheGainKnobReachesTheHost)
     EXPECT_TRUE (pumpUntil ([gain, afterUp] { return gain->getValue() < afterUp - 0.05f; }))
         << "ampGain is " << gain->getValue() << " after dragging down from " << afterUp;
     gain->removeListener (&heard);
+}
+
+TEST_F (VST3HostEditor, OpeningTheWindowNotifiesTheHostOfNothing)
+{
+    HostEventRecorder heard (*plugin);
+    openEditor();
+    pump (300); // several of the window's ticks
+    EXPECT_TRUE (heard.events.empty()) << "heard on opening: " << heard.text();
+}
+
+// A host groups automation and undo by gestures: a drag is one gesture around its
+// values, a click one short gesture, a press that moves nothing no value at all.
+TEST_F (VST3HostEditor, ADragIsOneGestureAClickAShortOneAndAStillPressSendsNoValue)
+{
+    openEditor();
+    if (const auto missing = whyTheKnobIsMissing(); ! missing.empty())
+        GTEST_SKIP() << missing;
+    auto* gain = parameterNamed (*plugin, "ampGain");
+    auto* gate = parameterNamed (*plugin, "gateOn");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (gate, nullptr);
+    const int gainIndex = gain->getParameterIndex(), gateIndex = gate->getParameterIndex();
+
+    {
+        HostEventRecorder heard (*plugin);
+        const auto centre = ampGainKnob.getCentre();
+        drag (centre, centre.translated (0, -60), 6);
+        ASSERT_GE (heard.events.size(), 3u) << heard.text();
+        int begins = 0, ends = 0, values = 0;
+        for (const auto& e : heard.events)
+        {
+            EXPECT_EQ (e.index, gainIndex) << heard.text();
+            begins += e.kind == 'b' ? 1 : 0;
+            ends += e.kind == 'e' ? 1 : 0;
+            values += e.kind == 'v' ? 1 : 0;
+        }
+        EXPECT_EQ (heard.events.front().kind, 'b') << heard.text();
+        EXPECT_EQ (heard.events.back().kind, 'e') << heard.text();
+        EXPECT_EQ (begins, 1) << heard.text();
+        EXPECT_EQ (ends, 1) << heard.text();
+        EXPECT_GT (values, 0) << heard.text();
+        std::printf ("a 60-pixel drag of the gain knob: %d values inside one gesture\n", values);
+    }
+    pump (600); // not a double click
+    {
+        HostEventRecorder heard (*plugin);
+        const float before = gate->getValue();
+        drag (gateSwitch.getCentre(), gateSwitch.getCentre(), 0);
+        const auto g = std::to_string (gateIndex);
+        EXPECT_EQ (heard.text(), "b" + g + " v" + g + " e" + g);
+        EXPECT_NE (gate->getValue(), before);
+    }
+    pump (600);
+    {
+        // the right microphone's head at its default place: press and release without moving
+        HostEventRecorder heard (*plugin);
+        drag (rightMicrophoneHead, rightMicrophoneHead, 0);
+        for (const auto& e : heard.events)
+            EXPECT_NE (e.kind, 'v') << "a press that moved nothing sent a value: " << heard.text();
+    }
 }
 
 TEST_F (VST3HostEditor, HostAutomationRedrawsTheGainKnobAndOnlyIt)
