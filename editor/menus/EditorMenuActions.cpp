@@ -1,5 +1,7 @@
 #include "EditorMenuActions.h"
 
+#include "editor/widgets/MenuCleanup.h"
+
 #include "plugin/EditorInterface.h"
 #include "plugin/PatchDocument.h"
 #include "plugin/MakerAddresses.h"
@@ -50,11 +52,11 @@ void EditorMenuActions::showOptionMenu (juce::Component& under)
 {
     juce::WeakReference<EditorMenuActions> weakThis (this);
     buildOptionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&under),
-                                     [weakThis] (int result)
+                                     redrawingWhereTheMenuLay (under, [weakThis] (int result)
                                      {
                                          if (auto* actions = weakThis.get())
                                              actions->handleOptionMenuResult (result);
-                                     });
+                                     }));
 }
 
 void EditorMenuActions::handleOptionMenuResult (int itemId)

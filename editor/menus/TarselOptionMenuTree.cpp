@@ -1,5 +1,7 @@
 #include "TarselOptionMenuTree.h"
 
+#include "editor/widgets/MenuCleanup.h"
+
 namespace halvorin
 {
 
@@ -213,11 +215,11 @@ void TarselOptionMenuTree::showMenu()
     rescan();
     juce::Component::SafePointer<TarselOptionMenuTree> safeThis (this);
     getMenuToShow().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                   [safeThis] (int result)
+                                   redrawingWhereTheMenuLay (*this, [safeThis] (int result)
                                    {
                                        if (safeThis != nullptr)
                                            safeThis->handleMenuResult (result);
-                                   });
+                                   }));
 }
 
 void TarselOptionMenuTree::mouseDown (const juce::MouseEvent&)

@@ -1,5 +1,7 @@
 #include "ComboBoxCustom.h"
 
+#include "MenuCleanup.h"
+
 namespace halvorin
 {
 
@@ -207,16 +209,15 @@ void ComboBoxCustom::showPopup()
                        .withMaximumNumColumns (1)
                        .withStandardItemHeight (juce::jlimit (12, 24, getHeight()));
     juce::Component::SafePointer<ComboBoxCustom> safe (this);
-    createPopupMenu().showMenuAsync (options, [safe] (int result)
+    createPopupMenu().showMenuAsync (options, redrawingWhereTheMenuLay (*this, [safe] (int result)
     {
         if (auto* box = safe.getComponent())
         {
             box->popupActive = false;
             if (result != 0)
                 box->setSelectedId (result);
-            box->repaint();
         }
-    });
+    }));
 }
 
 void ComboBoxCustom::paint (juce::Graphics& g)

@@ -8,6 +8,7 @@
 #include "amp/Random15.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <csignal>
@@ -810,6 +811,79 @@ TEST_F (PresetActions, APresetPickedWithThePointerInTheWindowMatchesLoadingItsFi
         peak = std::max (peak, std::abs (static_cast<double> (viaMenu[i])));
     }
     EXPECT_GT (peak, 1.0e-3); // the comparison is of sound, not of silence
+}
+
+/** The screen's pixels of an area (screen coordinates), as 0xRRGGBB. */
+std::vector<juce::uint32> screenPixels (juce::Rectangle<int> area)
+{
+    std::vector<juce::uint32> pixels;
+    ::Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return pixels;
+    XSync (display, False);
+    if (XImage* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), static_cast<unsigned> (area.getWidth()),
+                                   static_cast<unsigned> (area.getHeight()), AllPlanes, ZPixmap))
+    {
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                pixels.push_back (static_cast<juce::uint32> (XGetPixel (image, x, y) & 0xffffffUL));
+        XDestroyImage (image);
+    }
+    XCloseDisplay (display);
+    return pixels;
+}
+
+// The option menu is a window of its own; when a choice opens a browser, what the menu
+// covered must be drawn anew, or its rows stay on screen above the browser.
+TEST_F (PresetActions, AFileMenuChoiceLeavesNoRowOfTheMenuOnScreen)
+{
+    if (! testing::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    XPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the X server has no test extension";
+
+    testing::EditorRig window;
+    auto& editor = window.open();
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (300);
+
+    pointer.moveTo (window.child ("fileButton_").getScreenBounds().getCentre());
+    pointer.click();
+    auto* saveAs = waitForMenuItem ("Save Preset As...");
+    ASSERT_NE (saveAs, nullptr) << "the option menu did not open";
+    const auto menuArea = saveAs->getTopLevelComponent()->getScreenBounds().getIntersection (editor.getScreenBounds());
+    ASSERT_FALSE (menuArea.isEmpty());
+    pointer.moveTo (saveAs->getScreenBounds().getCentre());
+    pumpMessages (200); // the row lights up under the pointer
+    pointer.click();
+    auto& browser = window.child ("savePresetBrowser_");
+    for (int waited = 0; waited < 2000 && ! browser.isVisible(); waited += 20)
+        pumpMessages (20);
+    ASSERT_TRUE (browser.isVisible());
+    pumpMessages (400); // every repaint asked for is done
+
+    const auto shown = screenPixels (menuArea);
+    const auto inWindow = editor.getLocalArea (nullptr, menuArea);
+    const auto drawn = editor.createComponentSnapshot (inWindow, true, 1.0f);
+    ASSERT_EQ (shown.size(), static_cast<size_t> (drawn.getWidth() * drawn.getHeight()));
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+        {
+            const auto expected = drawn.getPixelAt (x, y).getARGB() & 0xffffffU;
+            const auto actual = shown[static_cast<size_t> (y * drawn.getWidth() + x)];
+            for (int shift : { 0, 8, 16 })
+                if (std::abs (static_cast<int> ((expected >> shift) & 0xff) - static_cast<int> ((actual >> shift) & 0xff)) > 2)
+                {
+                    ++differing;
+                    break;
+                }
+        }
+    EXPECT_EQ (differing, 0) << "of " << shown.size() << " pixels where the menu lay differ from what the window draws there";
+    browser.setVisible (false);
+    editor.removeFromDesktop();
 }
 
 } // namespace
