@@ -135,6 +135,7 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::
     content.background2x = picture2x (Picture::background);
     content.setBounds (0, 0, windowWidth, windowHeight);
     addAndMakeVisible (content);
+    addMouseListener (this, true); // the pointer's moves over any child bring the tips
 
     // the table's rows in order: a parent comes before its children, later rows lie above
     for (const auto& row : layout::components)
@@ -520,17 +521,41 @@ void HalvorinBassAmpAudioProcessorEditor::labelTextChanged (juce::Label* label)
 }
 
 //==============================================================================
+void HalvorinBassAmpAudioProcessorEditor::mouseMove (const juce::MouseEvent&)
+{
+    lastPointerMoveMs = juce::Time::getMillisecondCounter();
+    if (tooltips == nullptr)
+        tooltips = std::make_unique<juce::TooltipWindow> (&content);
+}
+
+void HalvorinBassAmpAudioProcessorEditor::mouseEnter (const juce::MouseEvent& e) { mouseMove (e); }
+
+//==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::timerCallback()
 {
-    part<TarselImage> (Id::inputMeter).setValue (processor.getInputLevel());
-    part<TarselImage> (Id::clipLed).setValue (processor.getClipIndicator());
+    const float inputLevel = processor.getInputLevel(), clip = processor.getClipIndicator();
+    part<TarselImage> (Id::inputMeter).setValue (inputLevel);
+    part<TarselImage> (Id::clipLed).setValue (clip);
+    bool active = inputLevel > 0.0f || clip > 0.0f;
+
+    // the tips go once the pointer has left the window, or has rested a while without a tip showing
+    if (tooltips != nullptr
+        && (! isMouseOverOrDragging (true)
+            || (! tooltips->isVisible() && juce::Time::getMillisecondCounter() - lastPointerMoveMs > tooltipRestMs)))
+        tooltips.reset();
 
     // Each request is read and cleared in one step: one raised while this tick runs
     // stays raised for the next. The processor raises the cabinet and microphone
     // requests just after the general one, so each is taken on its own, not only on a
     // tick that also saw a parameter change.
     auto& requests = processor.getRefreshFlags();
-    const bool parametersChanged = requests.parametersChanged.exchange (false);
+    const auto taken = [&active] (std::atomic<bool>& request)
+    {
+        const bool raised = request.exchange (false);
+        active = active || raised;
+        return raised;
+    };
+    const bool parametersChanged = taken (requests.parametersChanged);
     if (parametersChanged)
     {
         for (auto& edit : edits)
@@ -538,26 +563,26 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
                 edit->refresh();
         readouts.refresh();
     }
-    if (requests.cabinetModeChanged.exchange (false))
+    if (taken (requests.cabinetModeChanged))
         updateMicMode();
-    if (requests.cabinetAChanged.exchange (false))
+    if (taken (requests.cabinetAChanged))
         updateCabDisplay (true);
-    if (requests.cabinetBChanged.exchange (false))
+    if (taken (requests.cabinetBChanged))
         updateCabDisplay (false);
-    if (requests.micAChanged.exchange (false))
+    if (taken (requests.micAChanged))
         updateMicPosition (true);
-    if (requests.micBChanged.exchange (false))
+    if (taken (requests.micBChanged))
         updateMicPosition (false);
-    if (requests.channelChanged.exchange (false))
+    if (taken (requests.channelChanged))
         showChannel (processor.getActiveChannel() != 0);
-    if (requests.irPathChanged.exchange (false))
+    if (taken (requests.irPathChanged))
     {
         // the editor showed a response it assigned itself already
         if (! skipRefresh)
             part<TarselIrMenu> (Id::irMenu).setFilePath (processor.getIrPath());
         skipRefresh = false;
     }
-    if (requests.presetNameChanged.exchange (false))
+    if (taken (requests.presetNameChanged))
     {
         presetNameRefresh = true;
         presetNameRefreshTicks = 0;
@@ -584,6 +609,12 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     // a restored host state may bring another size
     if (processor.getEditorScalePercent() != shownScalePercent)
         setScale (processor.getEditorScalePercent() / 100.0);
+
+    active = active || presetNameRefresh;
+    quietTicks = active ? 0 : quietTicks + 1;
+    const int period = quietTicks >= quietTicksBeforeResting ? restingTimerPeriodMs : timerPeriodMs;
+    if (getTimerInterval() != period)
+        startTimer (period);
 }
 
 //==============================================================================

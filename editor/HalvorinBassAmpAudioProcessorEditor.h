@@ -46,7 +46,12 @@ class HalvorinBassAmpAudioProcessorEditor final : public juce::AudioProcessorEdi
 public:
     static constexpr int windowWidth = editorscale::designWidth;
     static constexpr int windowHeight = editorscale::designHeight;
+    /** The poll of the processor: every 50 ms while anything moves (a meter shows a
+        level, a request was raised), every 200 ms once nothing has for a second, so an
+        open window at rest wakes the machine seldom. */
     static constexpr int timerPeriodMs = 50;
+    static constexpr int restingTimerPeriodMs = 200;
+    static constexpr int quietTicksBeforeResting = 20;
 
     /** A window for the host's processor, reaching the rig through its editor interface
         (the same object for the plug-in; a fake in tests). */
@@ -54,6 +59,8 @@ public:
     ~HalvorinBassAmpAudioProcessorEditor() override;
 
     void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
 
     /** What the window does on a click of a button (a switch's parameter is sent by its
         binding); public so that tests press a momentary button without a mouse. */
@@ -64,6 +71,7 @@ public:
 
     /** Shows the window at a scale (1.0 = 800 x 600), limited to 75..200 %. */
     void setScale (double scale);
+    int getPollPeriodMs() const noexcept { return getTimerInterval(); }
     double getScale() const noexcept { return scale; }
     /** The component that holds every control, in design coordinates. */
     juce::Component& getContent() noexcept { return content; }
@@ -133,7 +141,12 @@ private:
     std::array<std::unique_ptr<juce::Component>, layout::numComponents> parts;
     std::array<std::unique_ptr<ControlEdit>, layout::numComponents> edits;
     ValueReadouts readouts { content };
-    juce::TooltipWindow tooltips { &content };
+    /** Only while the pointer moves over the window: the tips poll the mouse on timers of
+        their own, which a window at rest need not pay for. */
+    std::unique_ptr<juce::TooltipWindow> tooltips;
+    static constexpr juce::uint32 tooltipRestMs = 3000;
+    juce::uint32 lastPointerMoveMs = 0;
+    int quietTicks = 0;
 
     // what the preset and impulse-response controls do; needs the parts above
     std::unique_ptr<EditorMenuActions> menuActions;

@@ -154,15 +154,21 @@ TEST (EditorTooltips, EveryControlSaysWhatItDoes)
     }
 }
 
-TEST (EditorTooltips, TipsAreDrawnInTheWindowsColoursNotTheFrameworksYellow)
+juce::TooltipWindow* tipsOf (HalvorinBassAmpAudioProcessorEditor& editor)
 {
-    testing::ScratchUser user;
-    FakeRig rig;
-    auto& editor = rig.open();
-    juce::TooltipWindow* tips = nullptr;
     for (auto* child : editor.getContent().getChildren())
-        if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))
-            tips = t;
+        if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+            return tips;
+    return nullptr;
+}
+
+TEST_F (EditorReadouts, TipsComeWithThePointerAndAreDrawnInTheWindowsColours)
+{
+    mouse.moveTo ({ -40.0f, -40.0f });
+    editor.timerCallback();
+    EXPECT_EQ (tipsOf (editor), nullptr) << "no tips polling the mouse while the pointer is elsewhere";
+    mouse.moveTo ({ 400.0f, 200.0f });
+    auto* tips = tipsOf (editor);
     ASSERT_NE (tips, nullptr) << "the tips belong to the scaled content, so they grow with the window";
 
     tips->displayTip (editor.getContent().localPointToGlobal (juce::Point<int> (200, 200)), "Preamp gain");
@@ -176,10 +182,42 @@ TEST (EditorTooltips, TipsAreDrawnInTheWindowsColoursNotTheFrameworksYellow)
             panel += c == juce::Colour (palette::panel) ? 1 : 0;
             lettering += c.getBrightness() > 0.8f && std::abs (c.getRed() - juce::Colour (palette::cream).getRed()) < 12 ? 1 : 0;
         }
-    const int all = drawn.getWidth() * drawn.getHeight();
-    EXPECT_GT (panel, all / 2) << "the faceplate's black behind the text";
+    EXPECT_GT (panel, drawn.getWidth() * drawn.getHeight() / 2) << "the faceplate's black behind the text, not the framework's yellow";
     EXPECT_GT (lettering, 10) << "cream lettering";
     tips->hideTip();
+
+    // the pointer leaves the window: the tips go with the next tick
+    mouse.moveTo ({ -40.0f, -40.0f });
+    editor.timerCallback();
+    EXPECT_EQ (tipsOf (editor), nullptr);
+}
+
+//==============================================================================
+// An open window at rest polls the processor seldom; anything that moves brings the
+// quick poll back at once.
+TEST (EditorPoll, AWindowAtRestPollsSlowlyAndAnyChangeWakesIt)
+{
+    testing::ScratchUser user;
+    FakeRig rig;
+    auto& editor = rig.open();
+    using Editor = HalvorinBassAmpAudioProcessorEditor;
+    EXPECT_EQ (editor.getPollPeriodMs(), Editor::timerPeriodMs);
+    for (int tick = 0; tick <= Editor::quietTicksBeforeResting + 3; ++tick)
+        editor.timerCallback();
+    EXPECT_EQ (editor.getPollPeriodMs(), Editor::restingTimerPeriodMs);
+
+    // the host moves a knob: shown on the next tick, and the poll is quick again
+    rig.set (ampGain, 0.9f);
+    editor.timerCallback();
+    EXPECT_FLOAT_EQ (static_cast<float> (rig.child<juce::Slider> ("ampGainKnob_").getValue()), 0.9f);
+    EXPECT_EQ (editor.getPollPeriodMs(), Editor::timerPeriodMs);
+
+    // sound on the input keeps the meter moving at the quick poll
+    rig.rig.inputLevel = 0.3f;
+    for (int tick = 0; tick <= Editor::quietTicksBeforeResting + 3; ++tick)
+        editor.timerCallback();
+    EXPECT_EQ (editor.getPollPeriodMs(), Editor::timerPeriodMs);
+    EXPECT_GT (rig.child<TarselImage> ("inputMeter_").getCurrentFrame(), 0);
 }
 
 } // namespace
