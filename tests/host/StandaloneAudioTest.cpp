@@ -1,0 +1,444 @@
+// The Standalone application on Linux audio systems, run as a musician or a launcher
+// script runs it: devices listed and chosen from the command line, played through a
+// JACK server the test starts (the dummy back end, no sound card needed) and through
+// ALSA's null device, choices kept across a restart, and the window's own alert when
+// the chosen device cannot be opened.
+
+#include "editor/EditorPictures.h"
+#include "tests/host/StandaloneTestSupport.h"
+
+#include <jack/jack.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace halvorin::test;
+
+namespace
+{
+constexpr int serverRateHz = 48000;
+constexpr int serverBufferSamples = 256;
+
+/** The settings a player leaves after unmuting the input once. */
+void writeUnmutedSettings (const ScratchHome& home)
+{
+    writeFile (home.settingsFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                    "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n</PROPERTIES>\n");
+}
+
+/** A JACK server of the test's own (the dummy back end, under a name no one else uses),
+    stopped and waited for when the test ends. */
+class JackServer
+{
+public:
+    explicit JackServer (const ScratchHome& home)
+        : quiet ((jack_set_error_function (ignoreJackMessage), jack_set_info_function (ignoreJackMessage), true)),
+          name ("halvorin-test-" + std::to_string (getpid())),
+          process (home.folder,
+                   { "--no-realtime", "--name", name, "-d", "dummy", "-r", std::to_string (serverRateHz), "-p",
+                     std::to_string (serverBufferSamples) },
+                   {}, "/usr/bin/jackd")
+    {
+        for (int waited = 0; waited < 10000 && process.running(); waited += 50)
+        {
+            jack_status_t status {};
+            if (auto* probe = jack_client_open ("halvorin-probe", static_cast<jack_options_t> (JackNoStartServer | JackServerName),
+                                                &status, name.c_str()))
+            {
+                jack_client_close (probe);
+                ready = true;
+                return;
+            }
+            juce::Thread::sleep (50);
+        }
+    }
+
+    ~JackServer() { process.terminate (5000); }
+
+    bool isReady() const noexcept { return ready; }
+    /** What a client needs in its environment to find this server. */
+    std::string environment() const { return "JACK_DEFAULT_SERVER=" + name; }
+
+private:
+    static void ignoreJackMessage (const char*) {} // the probe's "cannot connect" while the server starts
+
+    const bool quiet;
+
+public:
+    const std::string name;
+
+private:
+    StandaloneProcess process;
+    bool ready = false;
+};
+
+/** A JACK client of the test: plays a bass tone on its output port while asked to, and
+    records its input port into a buffer allocated up front. */
+class ToneClient
+{
+public:
+    static constexpr double toneHz = 110.0;
+    static constexpr float toneLevel = 0.3f;
+
+    explicit ToneClient (const JackServer& server) : recording (static_cast<size_t> (serverRateHz) * 8)
+    {
+        jack_status_t status {};
+        client = jack_client_open ("halvorin-tone", static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status,
+                                   server.name.c_str());
+        if (client == nullptr)
+            return;
+        out = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        in = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback (client, &ToneClient::process, this);
+        active = out != nullptr && in != nullptr && jack_activate (client) == 0;
+    }
+
+    ~ToneClient()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+    }
+
+    bool isActive() const noexcept { return active; }
+
+    bool portExists (const std::string& port) const { return jack_port_by_name (client, port.c_str()) != nullptr; }
+
+    bool waitForPort (const std::string& port, StandaloneProcess& app, int timeoutMs) const
+    {
+        for (int waited = 0; waited < timeoutMs && app.running(); waited += 100)
+        {
+            if (portExists (port))
+                return true;
+            juce::Thread::sleep (100);
+        }
+        return false;
+    }
+
+    bool connect (const std::string& from, const std::string& to) const { return jack_connect (client, from.c_str(), to.c_str()) == 0; }
+
+    std::string outName() const { return jack_port_name (out); }
+    std::string inName() const { return jack_port_name (in); }
+
+    /** Records the next seconds of the input, with the tone on or off meanwhile. */
+    std::vector<float> record (double seconds, bool withTone)
+    {
+        playing = withTone;
+        const auto wanted = juce::jmin (recording.size(), static_cast<size_t> (seconds * serverRateHz));
+        recorded.store (0);
+        recordLength.store (wanted);
+        for (int waited = 0; recorded.load() < wanted && waited < static_cast<int> (seconds * 4000.0) + 2000; waited += 20)
+            juce::Thread::sleep (20);
+        recordLength.store (0);
+        return { recording.begin(), recording.begin() + static_cast<std::ptrdiff_t> (recorded.load()) };
+    }
+
+private:
+    static int process (jack_nframes_t frames, void* self)
+    {
+        auto& me = *static_cast<ToneClient*> (self);
+        auto* output = static_cast<float*> (jack_port_get_buffer (me.out, frames));
+        const auto* input = static_cast<const float*> (jack_port_get_buffer (me.in, frames));
+        const double step = 2.0 * M_PI * toneHz / serverRateHz;
+        const bool tone = me.playing.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            output[i] = tone ? toneLevel * static_cast<float> (std::sin (me.phase)) : 0.0f;
+            me.phase = std::fmod (me.phase + step, 2.0 * M_PI);
+        }
+        size_t at = me.recorded.load();
+        const size_t length = me.recordLength.load();
+        for (jack_nframes_t i = 0; i < frames && at < length; ++i)
+            me.recording[at++] = input[i];
+        if (length > 0)
+            me.recorded.store (at);
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+    jack_port_t* in = nullptr;
+    bool active = false;
+    std::atomic<bool> playing { false };
+    double phase = 0.0;
+    std::vector<float> recording;
+    std::atomic<size_t> recorded { 0 }, recordLength { 0 };
+};
+
+double rms (const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (float sample : samples)
+        sum += static_cast<double> (sample) * sample;
+    return samples.empty() ? 0.0 : std::sqrt (sum / static_cast<double> (samples.size()));
+}
+
+/** The amplitude of one frequency in the signal (a single-bin Fourier sum). */
+double amplitudeAt (const std::vector<float>& samples, double frequencyHz)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const double angle = 2.0 * M_PI * frequencyHz * static_cast<double> (i) / serverRateHz;
+        re += samples[i] * std::cos (angle);
+        im += samples[i] * std::sin (angle);
+    }
+    return 2.0 * std::hypot (re, im) / static_cast<double> (samples.size());
+}
+
+bool endedCleanly (const StandaloneProcess& app) { return app.exitCode() == 0; }
+
+bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+} // namespace
+
+//==============================================================================
+TEST (StandaloneDevices, ListsTheJackServerAndItsPortsWithoutADisplay)
+{
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder);
+    const JackServer server (home);
+    ASSERT_TRUE (server.isReady()) << "jackd -d dummy did not start";
+
+    StandaloneProcess list (home.folder, { "--list-devices" }, { "DISPLAY=", server.environment() });
+    ASSERT_TRUE (list.waitForExit (30000));
+    EXPECT_EQ (list.exitCode(), 0) << list.errors();
+    const auto text = list.output();
+    std::printf ("%s", text.c_str());
+    // the dummy back end's capture and playback ports are the client "system", at the server's rate and buffer
+    // the framework's own system first, then JACK
+    ASSERT_EQ (text.rfind ("ALSA\n", 0), 0u) << text;
+    const auto jackAt = text.find ("\nJACK\n");
+    ASSERT_NE (jackAt, std::string::npos) << text;
+    const auto jack = text.substr (jackAt);
+    const auto serverFigures = std::to_string (serverRateHz) + " Hz; buffer " + std::to_string (serverBufferSamples) + " samples";
+    EXPECT_NE (jack.find ("  input  \"system\": " + serverFigures), std::string::npos) << text;
+    EXPECT_NE (jack.find ("  output \"system\": " + serverFigures), std::string::npos) << text;
+    // ALSA is listed beside it, with the null device this home's configuration names
+    EXPECT_NE (text.substr (0, jackAt).find ("output \"Null Output\": "), std::string::npos) << text;
+}
+
+TEST (StandaloneDevices, ListsAlsaWhenNoJackServerRuns)
+{
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder);
+    StandaloneProcess list (home.folder, { "--list-devices" }, { "DISPLAY=", "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+    ASSERT_TRUE (list.waitForExit (30000));
+    EXPECT_EQ (list.exitCode(), 0) << list.errors();
+    const auto text = list.output();
+    EXPECT_EQ (text.rfind ("ALSA\n", 0), 0u) << text;
+    EXPECT_NE (text.find ("\nJACK\n  (no JACK server is running)\n"), std::string::npos) << text;
+    EXPECT_NE (text.find ("output \"Null Output\": "), std::string::npos) << text;
+}
+
+TEST (StandaloneDevices, UnknownNamesExitWithCode2AndTheChoices)
+{
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder);
+    const JackServer server (home);
+    ASSERT_TRUE (server.isReady());
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message; // the whole line on errors, after the program's name
+    };
+    const std::vector<Case> cases {
+        { { "--audio-system", "Pulse" }, "no audio system \"Pulse\" (choices: \"ALSA\", \"JACK\")" },
+        { { "--audio-system", "JACK", "--input", "studio" }, "no input \"studio\" in JACK (choices: \"system\")" },
+        { { "--audio-system", "JACK", "--output", "system:playback_1" }, "no output \"system:playback_1\" in JACK (choices: \"system\")" },
+        { { "--audio-system", "ALSA", "--output", "Missing Card" }, "no output \"Missing Card\" in ALSA (choices: \"Null Output\", \"Broken Interface\")" },
+        { { "--audio-system", "JACK", "--rate", "44100" }, "no sample rate 44100 Hz on JACK device \"system\" (choices: 48000)" },
+        { { "--audio-system", "JACK", "--buffer", "64" }, "no buffer size 64 on JACK device \"system\" (choices: 256)" },
+        { { "--rate", "fast" }, "--rate takes a sample rate in Hz from 8000 to 768000, not 'fast'" },
+        { { "--buffer", "0" }, "--buffer takes a buffer size in samples from 1 to 65536, not '0'" },
+        { { "--input" }, "--input needs a value (see HalvorinBassAmp --help)" },
+    };
+    for (const auto& c : cases)
+    {
+        StandaloneProcess app (home.folder, c.arguments, { "DISPLAY=", server.environment() });
+        ASSERT_TRUE (app.waitForExit (30000));
+        EXPECT_EQ (app.exitCode(), 2) << c.message;
+        EXPECT_EQ (app.errors(), "HalvorinBassAmp: " + c.message + "\n");
+        EXPECT_EQ (app.output(), "");
+    }
+    // nothing refused was kept
+    EXPECT_FALSE (home.settingsFile().exists());
+}
+
+//==============================================================================
+TEST (StandaloneJack, PlaysATestSignalThroughTheAmpAndKeepsTheChoiceAcrossARestart)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder);
+    writeUnmutedSettings (home);
+    const JackServer server (home);
+    ASSERT_TRUE (server.isReady());
+    ToneClient tone (server);
+    ASSERT_TRUE (tone.isActive());
+
+    const std::string input = "HalvorinBassAmp:in_1", output = "HalvorinBassAmp:out_1";
+    {
+        StandaloneProcess app (home.folder, { "--audio-system", "JACK", "--input", "system", "--output", "system" },
+                               { server.environment() });
+        ASSERT_TRUE (tone.waitForPort (output, app, 30000)) << app.errors();
+        EXPECT_TRUE (tone.portExists ("HalvorinBassAmp:in_2"));
+        EXPECT_TRUE (tone.portExists ("HalvorinBassAmp:out_2"));
+        ASSERT_TRUE (tone.connect (tone.outName(), input));
+        ASSERT_TRUE (tone.connect (tone.outName(), "HalvorinBassAmp:in_2"));
+        ASSERT_TRUE (tone.connect (output, tone.inName()));
+        juce::Thread::sleep (500); // the device restarts its callback on each new connection
+
+        const auto quiet = tone.record (1.0, false);
+        tone.record (0.3, true); // the amp's gate opening and the cabinet's response filling
+        const auto played = tone.record (1.0, true);
+        ASSERT_EQ (played.size(), static_cast<size_t> (serverRateHz));
+        ASSERT_EQ (quiet.size(), static_cast<size_t> (serverRateHz));
+        const double fundamental = amplitudeAt (played, ToneClient::toneHz);
+        // 155 Hz is no harmonic of the tone: what the amp adds there is its noise and hum, not the tone
+        const double offTone = amplitudeAt (played, 155.0);
+        std::printf ("quiet RMS %.2e, played RMS %.2e, %.0f Hz amplitude %.2e, 155 Hz amplitude %.2e\n", rms (quiet), rms (played),
+                     ToneClient::toneHz, fundamental, offTone);
+        EXPECT_GT (rms (played), 1.0e-2) << "the tone did not come out";
+        // silence in gives (nearly) silence out: what comes out is the signal, not the amp's own noise
+        EXPECT_LT (rms (quiet), rms (played) * 1.0e-3);
+        EXPECT_GT (fundamental, 100.0 * offTone);
+
+        ASSERT_TRUE (app.terminate (10000));
+        EXPECT_TRUE (endedCleanly (app)) << app.errors();
+        EXPECT_FALSE (tone.portExists (output)) << "the ports outlived the application";
+    }
+
+    // the choice was kept: started again without it, the application joins the JACK graph
+    const auto kept = juce::parseXML (home.settingsFile());
+    ASSERT_NE (kept, nullptr);
+    const auto* setup = kept->getChildByAttribute ("name", "audioSetup");
+    ASSERT_NE (setup, nullptr);
+    const auto* setupXml = setup->getChildByName ("DEVICESETUP");
+    ASSERT_NE (setupXml, nullptr) << kept->toString();
+    EXPECT_EQ (setupXml->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (setupXml->getStringAttribute ("audioInputDeviceName"), "system");
+    EXPECT_EQ (setupXml->getStringAttribute ("audioOutputDeviceName"), "system");
+    {
+        StandaloneProcess app (home.folder, {}, { server.environment() });
+        EXPECT_TRUE (tone.waitForPort (output, app, 30000)) << app.errors();
+        ASSERT_TRUE (app.terminate (10000));
+        EXPECT_TRUE (endedCleanly (app)) << app.errors();
+    }
+}
+
+TEST (StandaloneAlsa, RunsOnTheNullDeviceAndEndsCleanly)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder);
+    ::Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    {
+        StandaloneProcess app (home.folder, { "--audio-system", "ALSA", "--output", "Null Output", "--input", "Null Output" },
+                               { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        EXPECT_NE (waitForWindow (display, "Halvorin Bass Amp", app, 30000), 0u) << app.errors();
+        juce::Thread::sleep (1000);
+        EXPECT_TRUE (app.running()) << app.errors();
+        ASSERT_TRUE (app.terminate (10000));
+        EXPECT_TRUE (endedCleanly (app));
+        EXPECT_EQ (app.errors(), "") << "the null device opened without a word";
+    }
+    XCloseDisplay (display);
+}
+
+TEST (StandaloneAlsa, SaysInTheWindowWhichDeviceFailedAndPlaysThroughTheDefault)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder);
+    ::Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    {
+        StandaloneProcess app (home.folder, { "--audio-system", "ALSA", "--output", "Broken Interface", "--input", "Null Output" },
+                               { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        const ::Window window = waitForWindow (display, "Halvorin Bass Amp", app, 30000);
+        ASSERT_NE (window, 0u) << app.errors();
+        juce::Thread::sleep (1500); // the first paint
+
+        // the window's own alert, its dialog plate in the middle of the window
+        const auto shot = grab (display, window);
+        const auto plate = halvorin::pictures::loadPicture (halvorin::pictures::Picture::dialogBackground);
+        ASSERT_TRUE (plate.isValid());
+        const auto placement = findPicture (shot, plate);
+        EXPECT_GE (placement.matchingFraction, 0.5) << "best at " << placement.offset.toString();
+        EXPECT_NEAR (placement.offset.x + plate.getWidth() / 2, shot.width / 2, 20);
+
+        // the same words for a launcher's log
+        EXPECT_EQ (app.errors().rfind ("HalvorinBassAmp: The ALSA input \"Null Output\" and output \"Broken Interface\" could not be opened", 0),
+                   0u) << app.errors();
+        EXPECT_NE (app.errors().find ("Playing through the ALSA device \"Null Output\" instead."), std::string::npos) << app.errors();
+        ASSERT_TRUE (app.terminate (10000));
+        EXPECT_TRUE (endedCleanly (app));
+    }
+    XCloseDisplay (display);
+}
+
+//==============================================================================
+TEST (StandaloneFirstRun, OpensTheSettingsWithTheExplanationAndOneClickUnmutes)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const ScratchHome home;
+    writeAlsaConfiguration (home.folder); // a default device that opens, as a sound card's would
+    ::Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    {
+        StandaloneProcess app (home.folder, {}, { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        const ::Window settings = waitForWindow (display, "Audio/MIDI Settings", app, 30000);
+        ASSERT_NE (settings, 0u) << "no settings opened on the first run; " << app.errors();
+        juce::Thread::sleep (1000); // the first paint
+
+        // the explanation on the window's dialog plate, at the top of the settings
+        const auto shot = grab (display, settings);
+        const auto plate = halvorin::pictures::loadPicture (halvorin::pictures::Picture::dialogBackground);
+        const auto placement = findPicture (shot, plate);
+        saveForInspection (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("standalone-first-run.png"));
+        ASSERT_GE (placement.matchingFraction, 0.5) << "best at " << placement.offset.toString();
+        EXPECT_LT (placement.offset.y, 40);
+
+        // one click on its OK (the alert's left button place) unmutes the input, and that is kept at once
+        ::Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates (display, settings, DefaultRootWindow (display), placement.offset.x + 129 + 54,
+                               placement.offset.y + 154 + 15, &rootX, &rootY, &child);
+        XTestFakeMotionEvent (display, -1, rootX, rootY, 0);
+        XTestFakeButtonEvent (display, 1, True, 0);
+        XTestFakeButtonEvent (display, 1, False, 20);
+        XFlush (display);
+        const auto unmuted = [&home] {
+            const auto kept = juce::parseXML (home.settingsFile());
+            const auto* mute = kept != nullptr ? kept->getChildByAttribute ("name", "shouldMuteInput") : nullptr;
+            return mute != nullptr && mute->getStringAttribute ("val") == "0";
+        };
+        for (int waited = 0; waited < 5000 && ! unmuted(); waited += 100)
+            juce::Thread::sleep (100);
+        EXPECT_TRUE (unmuted()) << home.settingsFile().loadFileAsString();
+
+        ASSERT_TRUE (app.terminate (10000));
+        EXPECT_TRUE (endedCleanly (app));
+    }
+    // answered once: the next start opens no settings by itself
+    {
+        StandaloneProcess app (home.folder, {}, { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        ASSERT_NE (waitForWindow (display, "Halvorin Bass Amp", app, 30000), 0u);
+        juce::Thread::sleep (1500);
+        EXPECT_EQ (findWindowTitled (display, "Audio/MIDI Settings"), 0u);
+        ASSERT_TRUE (app.terminate (10000));
+    }
+    XCloseDisplay (display);
+}
