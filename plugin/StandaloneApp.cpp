@@ -31,7 +31,7 @@ constexpr const char* usageText =
     "Runs " JucePlugin_Name " as an application in a window of its own.\n"
     "\n"
     "  PRESET.zelp           a preset file to open at start, into the active channel\n"
-    "  --audio-system NAME   the audio system to play through: JACK or ALSA\n"
+    "  --audio-system NAME   the audio system to play through: ALSA or JACK\n"
     "  --input DEVICE        the input device (for JACK: the client whose ports feed ours)\n"
     "  --output DEVICE       the output device (for JACK: the client our ports feed)\n"
     "  --rate HZ             the sample rate, one the device offers\n"
@@ -40,8 +40,9 @@ constexpr const char* usageText =
     "                        and buffer sizes, and exit (no display needed)\n"
     "  -h, --help            print this help and exit\n"
     "\n"
-    "Devices chosen here are kept as if chosen in the window's Options menu (Audio/MIDI\n"
-    "Settings...), where they can be changed later and the round-trip latency is shown.\n"
+    "Devices chosen here are kept as if chosen in the window's Options menu\n"
+    "(Audio/MIDI Settings...), where they can be changed later and the round-trip\n"
+    "latency is shown.\n"
     "A name that does not exist is refused with the choices, and exit code 2. The\n"
     "choices, the input mute and the last state are kept in\n"
     "~/.config/" JucePlugin_Name ".settings. Through JACK the application is the client\n"
@@ -166,13 +167,15 @@ private:
     std::unique_ptr<halvorin::standalone::StandaloneWindow> mainWindow;
 };
 
-/** A whole number within [lowest, highest], or nothing. */
-std::optional<int> readNumber (const juce::String& text, int lowest, int highest)
+/** An option's whole number within [lowest, highest]; otherwise nothing, and a line on errors. */
+std::optional<int> readNumber (const juce::String& option, const juce::String& text, int lowest, int highest, const char* what)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
-        return std::nullopt;
-    const int value = text.getIntValue();
-    return value >= lowest && value <= highest ? std::optional<int> (value) : std::nullopt;
+    if (text.containsOnly ("0123456789") && text.length() <= 9)
+        if (const int value = text.getIntValue(); value >= lowest && value <= highest)
+            return value;
+    std::fprintf (stderr, "%s: %s takes %s from %d to %d, not '%s'\n", programName, option.toRawUTF8(), what, lowest, highest,
+                  text.toRawUTF8());
+    return std::nullopt;
 }
 
 /** Reads the command line into commandLine(); a non-negative answer is the exit code. */
@@ -208,27 +211,17 @@ int parseCommandLine (int argc, char* argv[])
                 parsed.devices.input = value;
             else if (argument == "--output")
                 parsed.devices.output = value;
-            else if (argument == "--rate")
-            {
-                const auto rate = readNumber (value, 8000, 768000);
-                if (! rate)
-                {
-                    std::fprintf (stderr, "%s: --rate takes a sample rate in Hz from 8000 to 768000, not '%s'\n", programName,
-                                  value.toRawUTF8());
-                    return 2;
-                }
-                parsed.devices.sampleRateHz = *rate;
-            }
             else
             {
-                const auto size = readNumber (value, 1, 65536);
-                if (! size)
-                {
-                    std::fprintf (stderr, "%s: --buffer takes a buffer size in samples from 1 to 65536, not '%s'\n", programName,
-                                  value.toRawUTF8());
+                const bool isRate = argument == "--rate";
+                const auto number = isRate ? readNumber (argument, value, 8000, 768000, "a sample rate in Hz")
+                                           : readNumber (argument, value, 1, 65536, "a buffer size in samples");
+                if (! number)
                     return 2;
-                }
-                parsed.devices.bufferSamples = *size;
+                if (isRate)
+                    parsed.devices.sampleRateHz = *number;
+                else
+                    parsed.devices.bufferSamples = *number;
             }
             continue;
         }

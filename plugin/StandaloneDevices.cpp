@@ -77,7 +77,9 @@ namespace
     /** "ALSA input "A" and output "B"", "JACK device "system"" */
     juce::String describeSetup (const juce::String& typeName, const juce::String& input, const juce::String& output)
     {
-        if (input == output && input.isNotEmpty())
+        if (input.isEmpty() && output.isEmpty())
+            return "audio system " + typeName;
+        if (input == output)
             return typeName + " device \"" + input + "\"";
         if (input.isEmpty())
             return typeName + " output \"" + output + "\"";
@@ -277,11 +279,15 @@ juce::String openDevices (juce::AudioDeviceManager& manager, int inputChannels, 
         auto* device = manager.getCurrentAudioDevice();
         const auto silent = device != nullptr ? partsNotRunning (*device, manager.getAudioDeviceSetup(), inputChannels, outputChannels)
                                               : juce::String();
-        if (error.isEmpty() && device != nullptr && silent.isEmpty())
+        auto* type = findType (manager, stored->getStringAttribute (typeAttribute));
+        const bool systemHasDevices = type != nullptr && ! (type->getDeviceNames (true).isEmpty() && type->getDeviceNames (false).isEmpty());
+        // no device named while the system has some: "<< none >>" chosen for both, deliberately
+        const bool noneChosen = stored->getStringAttribute (inputAttribute).isEmpty()
+                                && stored->getStringAttribute (outputAttribute).isEmpty() && systemHasDevices;
+        if (error.isEmpty() && (device != nullptr ? silent.isEmpty() : noneChosen))
             return {};
         juce::String reason = silent.isNotEmpty() ? "its " + silent + " runs no channel (in use, or unplugged)" : firstLine (error);
-        if (auto* type = findType (manager, stored->getStringAttribute (typeAttribute));
-            type != nullptr && type->getDeviceNames (true).isEmpty() && type->getDeviceNames (false).isEmpty())
+        if (type != nullptr && ! systemHasDevices)
             reason = whyNoDevices (*type);
         failure = "The " + describeSetup (*stored) + " could not be opened" + (reason.isNotEmpty() ? ": " + reason : juce::String()) + ".";
     }

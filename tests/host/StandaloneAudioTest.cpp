@@ -334,17 +334,39 @@ TEST (StandaloneJack, PlaysATestSignalThroughTheAmpAndKeepsTheChoiceAcrossAResta
     }
 }
 
-TEST (StandaloneAlsa, RunsOnTheNullDeviceAndEndsCleanly)
+/** The application on ALSA under Xvfb, in a home whose ALSA has the null device as
+    its default (as a sound card would be) and a broken one, with no JACK server. */
+class StandaloneOnAlsa : public ::testing::Test
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
-    const ScratchHome home;
-    writeAlsaConfiguration (home.folder);
-    ::Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
+protected:
+    void SetUp() override
     {
-        StandaloneProcess app (home.folder, { "--audio-system", "ALSA", "--output", "Null Output", "--input", "Null Output" },
-                               { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        if (! hasDisplay())
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        writeAlsaConfiguration (home.folder);
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    StandaloneProcess start (std::vector<std::string> arguments) const
+    {
+        return StandaloneProcess (home.folder, std::move (arguments), { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+    }
+
+    const ScratchHome home;
+    ::Display* display = nullptr;
+};
+
+TEST_F (StandaloneOnAlsa, RunsOnTheNullDeviceAndEndsCleanly)
+{
+    {
+        auto app = start ({ "--audio-system", "ALSA", "--output", "Null Output", "--input", "Null Output" });
         EXPECT_NE (waitForWindow (display, "Halvorin Bass Amp", app, 30000), 0u) << app.errors();
         juce::Thread::sleep (1000);
         EXPECT_TRUE (app.running()) << app.errors();
@@ -352,20 +374,12 @@ TEST (StandaloneAlsa, RunsOnTheNullDeviceAndEndsCleanly)
         EXPECT_TRUE (endedCleanly (app));
         EXPECT_EQ (app.errors(), "") << "the null device opened without a word";
     }
-    XCloseDisplay (display);
 }
 
-TEST (StandaloneAlsa, SaysInTheWindowWhichDeviceFailedAndPlaysThroughTheDefault)
+TEST_F (StandaloneOnAlsa, SaysInTheWindowWhichDeviceFailedAndPlaysThroughTheDefault)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
-    const ScratchHome home;
-    writeAlsaConfiguration (home.folder);
-    ::Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
     {
-        StandaloneProcess app (home.folder, { "--audio-system", "ALSA", "--output", "Broken Interface", "--input", "Null Output" },
-                               { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        auto app = start ({ "--audio-system", "ALSA", "--input", "Broken Interface", "--output", "Null Output" });
         const ::Window window = waitForWindow (display, "Halvorin Bass Amp", app, 30000);
         ASSERT_NE (window, 0u) << app.errors();
         juce::Thread::sleep (1500); // the first paint
@@ -374,31 +388,26 @@ TEST (StandaloneAlsa, SaysInTheWindowWhichDeviceFailedAndPlaysThroughTheDefault)
         const auto shot = grab (display, window);
         const auto plate = halvorin::pictures::loadPicture (halvorin::pictures::Picture::dialogBackground);
         ASSERT_TRUE (plate.isValid());
-        const auto placement = findPicture (shot, plate);
+        // searched around the middle only: a whole-window search takes seconds
+        const juce::Rectangle<int> centred ((shot.width - plate.getWidth()) / 2, (shot.height - plate.getHeight()) / 2, 1, 1);
+        const auto placement = findPicture (shot, plate, centred.expanded (40));
         EXPECT_GE (placement.matchingFraction, 0.5) << "best at " << placement.offset.toString();
-        EXPECT_NEAR (placement.offset.x + plate.getWidth() / 2, shot.width / 2, 20);
 
         // the same words for a launcher's log
-        EXPECT_EQ (app.errors().rfind ("HalvorinBassAmp: The ALSA input \"Null Output\" and output \"Broken Interface\" could not be opened", 0),
+        EXPECT_EQ (app.errors().rfind ("HalvorinBassAmp: The ALSA input \"Broken Interface\" and output \"Null Output\" could not be opened: "
+                                          "its input \"Broken Interface\" runs no channel", 0),
                    0u) << app.errors();
         EXPECT_NE (app.errors().find ("Playing through the ALSA device \"Null Output\" instead."), std::string::npos) << app.errors();
         ASSERT_TRUE (app.terminate (10000));
         EXPECT_TRUE (endedCleanly (app));
     }
-    XCloseDisplay (display);
 }
 
 //==============================================================================
-TEST (StandaloneFirstRun, OpensTheSettingsWithTheExplanationAndOneClickUnmutes)
+TEST_F (StandaloneOnAlsa, FirstRunOpensTheSettingsWithTheExplanationAndOneClickUnmutes)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
-    const ScratchHome home;
-    writeAlsaConfiguration (home.folder); // a default device that opens, as a sound card's would
-    ::Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
     {
-        StandaloneProcess app (home.folder, {}, { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        auto app = start ({});
         const ::Window settings = waitForWindow (display, "Audio/MIDI Settings", app, 30000);
         ASSERT_NE (settings, 0u) << "no settings opened on the first run; " << app.errors();
         juce::Thread::sleep (1000); // the first paint
@@ -406,10 +415,9 @@ TEST (StandaloneFirstRun, OpensTheSettingsWithTheExplanationAndOneClickUnmutes)
         // the explanation on the window's dialog plate, at the top of the settings
         const auto shot = grab (display, settings);
         const auto plate = halvorin::pictures::loadPicture (halvorin::pictures::Picture::dialogBackground);
-        const auto placement = findPicture (shot, plate);
+        const auto placement = findPicture (shot, plate, { 0, 0, shot.width, 60 });
         saveForInspection (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("standalone-first-run.png"));
         ASSERT_GE (placement.matchingFraction, 0.5) << "best at " << placement.offset.toString();
-        EXPECT_LT (placement.offset.y, 40);
 
         // one click on its OK (the alert's left button place) unmutes the input, and that is kept at once
         ::Window child = 0;
@@ -420,7 +428,7 @@ TEST (StandaloneFirstRun, OpensTheSettingsWithTheExplanationAndOneClickUnmutes)
         XTestFakeButtonEvent (display, 1, True, 0);
         XTestFakeButtonEvent (display, 1, False, 20);
         XFlush (display);
-        const auto unmuted = [&home] {
+        const auto unmuted = [this] {
             const auto kept = juce::parseXML (home.settingsFile());
             const auto* mute = kept != nullptr ? kept->getChildByAttribute ("name", "shouldMuteInput") : nullptr;
             return mute != nullptr && mute->getStringAttribute ("val") == "0";
@@ -434,11 +442,10 @@ TEST (StandaloneFirstRun, OpensTheSettingsWithTheExplanationAndOneClickUnmutes)
     }
     // answered once: the next start opens no settings by itself
     {
-        StandaloneProcess app (home.folder, {}, { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
+        auto app = start ({});
         ASSERT_NE (waitForWindow (display, "Halvorin Bass Amp", app, 30000), 0u);
         juce::Thread::sleep (1500);
         EXPECT_EQ (findWindowTitled (display, "Audio/MIDI Settings"), 0u);
         ASSERT_TRUE (app.terminate (10000));
     }
-    XCloseDisplay (display);
 }

@@ -255,14 +255,16 @@ struct Placement
     double matchingFraction = 0.0;
 };
 
-/** Where in the screenshot a picture shows best, tried at every place it fits, on a
-    grid of sample points; whatever is drawn over it covers the rest. */
-inline Placement findPicture (const Screenshot& shot, const juce::Image& picture)
+/** Where in the screenshot a picture shows best, tried at every place it fits (or at
+    the top-left corners within the given area), on a grid of sample points; whatever
+    is drawn over it covers the rest. */
+inline Placement findPicture (const Screenshot& shot, const juce::Image& picture,
+                              juce::Rectangle<int> corners = { 0, 0, 1 << 20, 1 << 20 })
 {
     constexpr int gridPixels = 7;
     Placement best;
-    for (int dy = 0; dy + picture.getHeight() <= shot.height; ++dy)
-        for (int dx = 0; dx + picture.getWidth() <= shot.width; ++dx)
+    for (int dy = juce::jmax (0, corners.getY()); dy + picture.getHeight() <= shot.height && dy < corners.getBottom(); ++dy)
+        for (int dx = juce::jmax (0, corners.getX()); dx + picture.getWidth() <= shot.width && dx < corners.getRight(); ++dx)
         {
             int samples = 0, matching = 0;
             for (int y = 0; y < picture.getHeight(); y += gridPixels)
