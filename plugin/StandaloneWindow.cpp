@@ -169,8 +169,6 @@ public:
             layOut();
     }
 
-    juce::String getLatencyText() const { return latency.getText(); }
-
 private:
     void layOut()
     {
@@ -416,8 +414,6 @@ StandaloneWindow::~StandaloneWindow()
 }
 
 juce::AudioProcessor* StandaloneWindow::getAudioProcessor() const noexcept { return holder->processor.get(); }
-
-juce::AudioDeviceManager& StandaloneWindow::getDeviceManager() noexcept { return holder->deviceManager; }
 
 StandaloneWindow::Content* StandaloneWindow::getContent() const noexcept { return dynamic_cast<Content*> (getContentComponent()); }
 

@@ -30,7 +30,6 @@ public:
     ~StandaloneWindow() override;
 
     juce::AudioProcessor* getAudioProcessor() const noexcept;
-    juce::AudioDeviceManager& getDeviceManager() noexcept;
 
     /** The device setup, the mute and the plug-in's state, into the settings file now. */
     void saveState();

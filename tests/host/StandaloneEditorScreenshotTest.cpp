@@ -88,6 +88,9 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime; // the picture decoder's image cache
+    // a window the application closes while the tests look through the screen's windows
+    // is an error by the time it is asked about, not a reason to end the tests
+    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }
