@@ -286,10 +286,12 @@ juce::String openDevices (juce::AudioDeviceManager& manager, int inputChannels, 
                                 && stored->getStringAttribute (outputAttribute).isEmpty() && systemHasDevices;
         if (error.isEmpty() && (device != nullptr ? silent.isEmpty() : noneChosen))
             return {};
-        juce::String reason = silent.isNotEmpty() ? "its " + silent + " runs no channel (in use, or unplugged)" : firstLine (error);
+        juce::String reason = firstLine (error);
         if (type != nullptr && ! systemHasDevices)
             reason = whyNoDevices (*type);
-        failure = "The " + describeSetup (*stored) + " could not be opened" + (reason.isNotEmpty() ? ": " + reason : juce::String()) + ".";
+        failure = silent.isNotEmpty()
+                      ? "The " + stored->getStringAttribute (typeAttribute) + " " + silent + " could not be opened (in use, or unplugged)."
+                      : "The " + describeSetup (*stored) + " could not be opened" + (reason.isNotEmpty() ? ": " + reason : juce::String()) + ".";
     }
 
     // without a kept setup the defaults are not kept either: they follow the system's

@@ -451,13 +451,12 @@ TEST_F (StandaloneOnAlsa, SaysInTheWindowWhichDeviceFailedAndPlaysThroughTheDefa
         // searched around the middle only: a whole-window search takes seconds
         const juce::Rectangle<int> centred ((shot.width - plate.getWidth()) / 2, (shot.height - plate.getHeight()) / 2, 1, 1);
         const auto placement = findPicture (shot, plate, centred.expanded (40));
+        saveForInspection (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("standalone-device-problem.png"));
         EXPECT_GE (placement.matchingFraction, 0.5) << "best at " << placement.offset.toString();
 
         // the same words for a launcher's log
-        EXPECT_EQ (app.errors().rfind ("HalvorinBassAmp: The ALSA input \"Broken Interface\" and output \"Null Output\" could not be opened: "
-                                          "its input \"Broken Interface\" runs no channel", 0),
-                   0u) << app.errors();
-        EXPECT_NE (app.errors().find ("Playing through the ALSA device \"Null Output\" instead."), std::string::npos) << app.errors();
+        EXPECT_EQ (app.errors(), "HalvorinBassAmp: The ALSA input \"Broken Interface\" could not be opened (in use, or unplugged). "
+                                 "Playing through the ALSA device \"Null Output\" instead.\n");
         ASSERT_TRUE (app.terminate (10000));
         EXPECT_TRUE (endedCleanly (app));
     }
