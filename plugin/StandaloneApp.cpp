@@ -46,7 +46,8 @@ constexpr const char* usageText =
     "A name that does not exist is refused with the choices, and exit code 2. The\n"
     "choices, the input mute and the last state are kept in\n"
     "~/.config/" JucePlugin_Name ".settings. Through JACK the application is the client\n"
-    "\"HalvorinBassAmp\", with ports in_1, in_2 and out_1, out_2.\n"
+    "\"HalvorinBassAmp\", with ports in_1, in_2, ... and out_1, out_2, ..., one for each\n"
+    "channel of the input and output devices it connects them to.\n"
     "\n"
     "The window needs a graphical session (an X display, see DISPLAY); hosts load the\n"
     "VST3 and LV2 plug-ins.\n";

@@ -8,7 +8,8 @@ namespace halvorin::standalone
 {
 
 /** The name the application's JACK client registers with; its ports are in_1, in_2 ...
-    and out_1, out_2 ..., one for each input and output channel. */
+    and out_1, out_2 ..., one for each channel of the JACK clients chosen as its input and
+    output devices, which it connects them to when it opens. */
 constexpr const char* jackClientName = "HalvorinBassAmp";
 
 /** The framework's JACK device type, compiled into the application alone: the plug-in
