@@ -57,6 +57,18 @@ namespace
             int ends[2] = { -1, -1 };
             if (::pipe2 (ends, O_CLOEXEC) != 0)
                 return verdict (false);
+            if (ends[1] == 3)
+            {
+                // a copy onto itself would keep its close-on-exec flag: move it first
+                const auto moved = ::fcntl (ends[1], F_DUPFD_CLOEXEC, 4);
+                ::close (ends[1]);
+                ends[1] = moved;
+                if (moved < 0)
+                {
+                    ::close (ends[0]);
+                    return verdict (false);
+                }
+            }
 
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init (&actions);
