@@ -5,6 +5,7 @@
 
 #include "editor/EditorPictures.h"
 #include "editor/widgets/FilmStrip.h"
+#include "plugin/Parameters.h"
 
 namespace halvorin
 {
@@ -221,6 +222,30 @@ TEST (EditorLayout, DialogsLieHiddenAboveEverythingAndTheLogoOpensTheAboutBox)
     EXPECT_EQ (about.getVersionText(), "1.0.8 (64bit)");
     about.close();
     EXPECT_FALSE (about.isVisible());
+}
+
+TEST (EditorLayout, ThePowerLampIsLitWhileThePlugInRunsAndDarkWhileBypassed)
+{
+    // lit red pixels of the top-right power button as drawn in the window
+    const auto litPixels = [] (float bypassValue)
+    {
+        EditorRig rig;
+        rig.processor.setParameter (bypass, bypassValue);
+        auto& editor = rig.open();
+        editor.timerCallback();
+        const auto shown = editor.createComponentSnapshot (rig.windowBounds ("bypassSwitch_"), true, 1.0f);
+        int lit = 0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto p = shown.getPixelAt (x, y);
+                lit += p.getRed() > 150 && p.getRed() > p.getGreen() + 60 && p.getRed() > p.getBlue() + 60 ? 1 : 0;
+            }
+        return lit;
+    };
+    // "bypass" on (1) means the chain processes
+    EXPECT_GT (litPixels (1.0f), 20) << "running: the lamp glows";
+    EXPECT_EQ (litPixels (0.0f), 0) << "bypassed: no red at all";
 }
 
 //==============================================================================

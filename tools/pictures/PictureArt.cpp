@@ -581,13 +581,15 @@ FrameDrawer drawerFor (Picture p)
         case P::resampleButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "RES", k == 1, true, 6.5f); };
         case P::limiterButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "LIM", k == 1, true, 6.5f); };
         case P::powerSwitch:
-            // the power lamp is lit while the plug-in runs (bypass off) and dark when bypassed
+            // the "bypass" parameter is on (frame 1) while the chain processes: the power
+            // lamp is lit then, and dark while the audio passes untouched (frame 0)
             return [] (Canvas& c, int k, Rect a)
             {
                 drawIconButton (c, a.reduced (0.5f), false, [k] (juce::Graphics& g, Rect r, Colour)
                 {
-                    const Colour ink = k == 0 ? palette::red.brighter (0.4f) : palette::creamDim.withAlpha (0.7f);
-                    if (k == 0)
+                    const bool running = k == 1;
+                    const Colour ink = running ? palette::red.brighter (0.4f) : palette::creamDim.withAlpha (0.7f);
+                    if (running)
                     {
                         g.setColour (palette::red.withAlpha (0.3f));
                         g.fillEllipse (r.expanded (2.0f));
@@ -781,13 +783,16 @@ FrameDrawer drawerFor (Picture p)
                 drawDialogPanel (c, a, 55);
                 drawLegend (c.g, c.fonts, "HALVORIN", { 0.0f, 70.0f, a.getWidth(), 44.0f }, 42.0f);
                 drawLegend (c.g, c.fonts, "BASS  AMPLIFIER", { 0.0f, 118.0f, a.getWidth(), 18.0f }, 14.0f, palette::amber);
-                // the about box writes its version line in dark grey at 92, 175: a light
-                // plate under it, and the jewel below
-                drawRecess (c.g, { 86.0f, 171.0f, 150.0f, 22.0f }, 3.0f, palette::cream);
+                // the about box writes its version line in dark grey, centred in the row
+                // 175..191: a light plate under it, and the jewel below
+                drawRecess (c.g, { a.getCentreX() - 80.0f, 171.0f, 160.0f, 22.0f }, 3.0f, palette::cream);
                 drawJewel (c.g, { a.getCentreX(), 226.0f }, 16.0f, palette::red, true);
                 c.g.setColour (palette::cream.withAlpha (0.3f));
                 c.g.drawHorizontalLine (262, 60.0f, a.getWidth() - 60.0f);
-                drawLegend (c.g, c.fonts, "TARSEL", { 0.0f, 460.0f, a.getWidth(), 24.0f }, 20.0f);
+                // the maker's word mark stands clear above the close button (210, 467, 40 x 48)
+                drawLegend (c.g, c.fonts, "TARSEL", { 0.0f, 412.0f, a.getWidth(), 24.0f }, 20.0f);
+                c.g.setColour (palette::cream.withAlpha (0.3f));
+                c.g.drawHorizontalLine (452, 60.0f, a.getWidth() - 60.0f);
             };
         case P::closeButton:
             return [] (Canvas& c, int k, Rect a)
