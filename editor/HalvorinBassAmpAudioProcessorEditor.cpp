@@ -726,8 +726,37 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::setScale (double newScale)
 {
-    newScale = juce::jlimit (editorscale::minimumPercent / 100.0, editorscale::maximumPercent / 100.0, newScale);
+    newScale = juce::jlimit (editorscale::minimumPercent / 100.0, constrainer.getLargestPercent() / 100.0, newScale);
     setSize (juce::roundToInt (windowWidth * newScale), juce::roundToInt (windowHeight * newScale));
+}
+
+void HalvorinBassAmpAudioProcessorEditor::parentHierarchyChanged()
+{
+    fitToScreen();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::fitToScreen()
+{
+    // only a window on a screen has one to fit; offscreen (snapshots, tests) any size goes
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    auto& topLevel = *getTopLevelComponent();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (topLevel.getScreenBounds());
+    if (display == nullptr)
+        return;
+    // what surrounds the editor in its window (the application's bars), and the title bar
+    const auto own = topLevel.getLocalArea (this, getLocalBounds());
+    // a window manager may not have told the title bar's size yet: none counted then
+    const auto titleBar = peer->getFrameSizeIfPresent();
+    auto frame = titleBar ? *titleBar : juce::BorderSize<int>();
+    frame.setLeft (frame.getLeft() + own.getX());
+    frame.setTop (frame.getTop() + own.getY());
+    frame.setRight (frame.getRight() + topLevel.getWidth() - own.getRight());
+    frame.setBottom (frame.getBottom() + topLevel.getHeight() - own.getBottom());
+    constrainer.setLargestPercent (editorscale::largestFittingPercent (display->userArea, frame));
+    if (getWidth() > windowWidth * constrainer.getLargestPercent() / 100)
+        setScale (constrainer.getLargestPercent() / 100.0);
 }
 
 void HalvorinBassAmpAudioProcessorEditor::resized()

@@ -60,8 +60,12 @@ public:
     /** The 50 ms tick; public so that tests run it deterministically. */
     void timerCallback() override;
 
-    /** Shows the window at a scale (1.0 = 800 x 600), limited to 75..200 %. */
+    /** Shows the window at a scale (1.0 = 800 x 600), limited to 75 % and the largest
+        size that fits the screen the window is on (200 % off screen). */
     void setScale (double scale);
+    /** On a screen, the largest size offered becomes the largest that fits it, and a
+        larger window shrinks to that. */
+    void parentHierarchyChanged() override;
     double getScale() const noexcept { return scale; }
     /** The component that holds every control, in design coordinates. */
     juce::Component& getContent() noexcept { return content; }
@@ -118,6 +122,7 @@ private:
     void addPicture (std::unique_ptr<juce::ImageComponent>& slot, const char* name, juce::Component& parent,
                      juce::Rectangle<int> bounds, Picture picture, bool visible = true);
 
+    void fitToScreen();
     void refreshParameterControls();
     void showChannel (bool channelB);
     void stepMenu (ComboBoxCustom& menu, int direction, int parameter);

@@ -374,6 +374,82 @@ TEST (EditorScaling, AHostSizeBetweenTheStepsIsDrawnAtThatScale)
     EXPECT_EQ (rig.processor.getEditorScalePercent(), 110);
 }
 
+TEST (EditorScaling, TheLargestSizeOfferedIsTheLargestThatFitsTheScreen)
+{
+    struct Case { juce::Rectangle<int> usable; juce::BorderSize<int> frame; int percent; };
+    const Case cases[] {
+        { { 0, 0, 2560, 1440 }, {}, 200 },                 // room to spare: the range's top
+        { { 0, 0, 1920, 1170 }, { 64, 4, 4, 4 }, 183 },    // 1920 x 1200 less a panel, an application's bars
+        { { 0, 30, 1920, 1170 }, { 0, 0, 0, 0 }, 195 },    // the height decides: 1170 / 600
+        { { 0, 0, 1600, 1200 }, {}, 200 },                 // exactly 200 %
+        { { 0, 0, 1599, 1200 }, {}, 199 },                 // a pixel short: rounded down, never up
+        { { 0, 0, 1366, 728 }, { 30, 0, 0, 0 }, 116 },     // a small laptop
+        { { 0, 0, 560, 420 }, {}, 75 },                    // too small even for 75 %: 75 % all the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (editorscale::largestFittingPercent (c.usable, c.frame), c.percent) << c.usable.toString();
+
+    EXPECT_EQ (editorscale::offeredPercents (183), (std::vector<int> { 75, 100, 125, 150, 183 }));
+    EXPECT_EQ (editorscale::offeredPercents (200), (std::vector<int> { 75, 100, 125, 150, 200 }));
+    EXPECT_EQ (editorscale::offeredPercents (110), (std::vector<int> { 75, 100, 110 }));
+
+    // the corner offers the largest that fits in place of 200 %
+    editorscale::ScaleConstrainer constrainer;
+    constrainer.setLargestPercent (183);
+    for (const auto& [asked, width] : { std::pair<int, int> { 3000, 1464 }, { 1600, 1464 }, { 1400, 1464 }, { 1300, 1200 } })
+    {
+        juce::Rectangle<int> bounds { 0, 0, asked, asked * 3 / 4 };
+        constrainer.checkBounds (bounds, { 0, 0, 800, 600 }, { 0, 0, 4000, 4000 }, false, false, true, true);
+        EXPECT_EQ (bounds.getWidth(), width) << asked;
+    }
+}
+
+TEST (EditorScaling, ARememberedSizeTooLargeForTheScreenOpensAtTheLargestThatFits)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (screen, nullptr);
+    ASSERT_GE (screen->userArea.getHeight(), 1200) << "the test needs a screen with room for 200 %";
+
+    // a window whose own bars take all but 1100 pixels of the screen's height, as an
+    // application's menu and option bars would on a smaller screen
+    const int bars = screen->userArea.getHeight() - 1100;
+    const int expected = editorscale::largestFittingPercent (screen->userArea, { bars, 0, 0, 0 });
+    ASSERT_LT (expected, 200);
+
+    EditorRig rig;
+    rig.processor.setEditorScalePercent (200);
+    auto& editor = rig.open();
+    EXPECT_EQ (editor.getWidth(), 1600) << "off screen, the remembered size";
+
+    // like the application's window, it follows the editor's size
+    struct Window final : juce::Component
+    {
+        int bars = 0;
+        void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight() + bars); }
+    } window;
+    window.bars = bars;
+    window.setTopLeftPosition (screen->userArea.getPosition());
+    window.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (0, bars);
+    EXPECT_EQ (window.getHeight(), 1200 + bars);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    EXPECT_EQ (editor.getWidth(), editorscale::designWidth * expected / 100);
+    EXPECT_EQ (editor.getHeight(), editorscale::designHeight * expected / 100);
+    ASSERT_NE (editor.getConstrainer(), nullptr);
+    EXPECT_EQ (editor.getConstrainer()->getMaximumWidth(), editorscale::designWidth * expected / 100);
+    editor.setScale (2.0); // asked for again: still no larger than the screen allows
+    EXPECT_EQ (editor.getWidth(), editorscale::designWidth * expected / 100);
+    EXPECT_EQ (rig.processor.getEditorScalePercent(), juce::roundToInt (100.0 * editor.getWidth() / editorscale::designWidth));
+
+    window.removeChildComponent (&editor);
+    window.removeFromDesktop();
+}
+
 juce::MemoryBlock stateOf (HalvorinBassAmpAudioProcessor& processor)
 {
     juce::MemoryBlock state;
