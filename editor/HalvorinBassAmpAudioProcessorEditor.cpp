@@ -675,10 +675,14 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
         refreshParameterControls();
     if (requests.cabinetModeChanged.exchange (false))
         updateMicMode (valueOf (cabIrType));
-    if (requests.cabinetAChanged.exchange (false))
+    const bool cabinetAChanged = requests.cabinetAChanged.exchange (false);
+    const bool cabinetBChanged = requests.cabinetBChanged.exchange (false);
+    if (cabinetAChanged)
         updateCabDisplay (true, valueOf (cabOnA), valueOf (cabTypeA));
-    if (requests.cabinetBChanged.exchange (false))
+    if (cabinetBChanged)
         updateCabDisplay (false, valueOf (cabOnB), valueOf (cabTypeB));
+    if (cabinetAChanged || cabinetBChanged)
+        irMenu_->refreshResponse(); // whether the built-in cabinet plays before the response
     if (requests.micAChanged.exchange (false))
         updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
     if (requests.micBChanged.exchange (false))
@@ -687,9 +691,12 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
         showChannel (processor.getActiveChannel() != 0);
     if (requests.irPathChanged.exchange (false))
     {
-        // the editor showed a response it assigned itself already
+        // the editor showed a response it assigned itself already; its state (loading,
+        // loaded, refused) is read again all the same
         if (! skipRefresh)
             irMenu_->setFilePath (processor.getIrPath());
+        else
+            irMenu_->refreshResponse();
         skipRefresh = false;
     }
     if (requests.presetNameChanged.exchange (false))
