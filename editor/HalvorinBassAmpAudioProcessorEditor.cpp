@@ -70,9 +70,21 @@ void HalvorinBassAmpAudioProcessorEditor::send (int parameter, float value)
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
-    const auto& image = background2x.isValid() && drawsSharp (g) ? background2x : background;
+    const bool sharp = drawsSharp (g);
+    const auto& image = background2x.isValid() && sharp ? background2x : background;
     if (image.isValid())
         g.drawImage (image, getLocalBounds().toFloat());
+    const auto& cabinetImage = cabinet2x.isValid() && sharp ? cabinet2x : cabinet;
+    if (cabinetImage.isValid())
+    {
+        const auto area = getLocalBounds().withTrimmedTop (pictures::cabinetTop).toFloat();
+        if (cabinetMirrored)
+            g.drawImageTransformed (cabinetImage, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                                      .getTransformToFit (cabinetImage.getBounds().toFloat(), area)
+                                                      .followedBy (juce::AffineTransform::scale (-1.0f, 1.0f, area.getCentreX(), 0.0f)));
+        else
+            g.drawImage (cabinetImage, area);
+    }
 }
 
 HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::AudioProcessor& host, EditorInterface& rig)
@@ -309,7 +321,9 @@ void HalvorinBassAmpAudioProcessorEditor::createAmpPanel()
 
 void HalvorinBassAmpAudioProcessorEditor::createCabinetStrip()
 {
-    auto& strip = place (cabContainer_, "cabContainer_", content, { 0, 224, 800, 100 });
+    // the strip's plate and legends are its own picture, so they hide with its controls
+    addPicture (cabContainer_, "cabContainer_", content, { 0, 224, 800, 100 }, Picture::cabinetStrip);
+    auto& strip = *cabContainer_;
 
     addPicture (cabMicName_, "cabMicName_", strip, { 385, 14, 28, 35 }, Picture::cabMicEmblem);
     addPicture (cabLeftPointer_, "cabLeftPointer_", strip, { 375, 14, 6, 8 }, Picture::pointerLeft, false);
@@ -478,6 +492,24 @@ void HalvorinBassAmpAudioProcessorEditor::updateCabDisplay (bool isLeft, float c
     (isLeft ? micAngleLeftSwitch_ : micAngleRightSwitch_)->setVisible (microphone);
     (isLeft ? micLeft_ : micRight_)->setVisible (microphone && cabOn > 0.0f);
     (isLeft ? diSliderLeftBG_ : diSliderRightBG_)->setVisible (! microphone);
+    updateCabinetPicture();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::updateCabinetPicture()
+{
+    // channel A's cabinet, or B's while A is off; the one-speaker cabinet keeps its
+    // speaker under the microphone of the channel it shows
+    const bool followB = valueOf (cabOnA) <= 0.0f;
+    const int item = menuItemIdFor (valueOf (followB ? cabTypeB : cabTypeA), cabinetItems.size());
+    const auto picture = pictures::cabinetPicture (item);
+    const bool mirrored = followB && picture == Picture::cabinet1x12;
+    if (picture == shownCabinet && mirrored == content.cabinetMirrored)
+        return;
+    shownCabinet = picture;
+    content.cabinet = picture1x (picture);
+    content.cabinet2x = picture2x (picture);
+    content.cabinetMirrored = mirrored;
+    content.repaint();
 }
 
 void HalvorinBassAmpAudioProcessorEditor::updateMicMode (float cabIrTypeValue)

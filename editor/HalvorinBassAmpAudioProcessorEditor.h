@@ -73,6 +73,10 @@ public:
     void updateMicPosition (int micType, bool angled, bool isLeft);
     void updateCabDisplay (bool isLeft, float cabOn, float cabType);
     void updateMicMode (float cabIrTypeValue);
+    /** The cabinet picture of channel A's cabinet, or B's while A is off. */
+    void updateCabinetPicture();
+    pictures::Picture getShownCabinet() const noexcept { return shownCabinet; }
+    bool isCabinetMirrored() const noexcept { return content.cabinetMirrored; }
 
     /** Item ID a menu of n items shows for a value: 1 + ceiling(value x (n - 1)), in single precision. */
     static int menuItemIdFor (float value, int numItems) noexcept;
@@ -93,6 +97,9 @@ private:
     public:
         void paint (juce::Graphics& g) override;
         juce::Image background, background2x;
+        /** What stands under the head, drawn over the background's lower part. */
+        juce::Image cabinet, cabinet2x;
+        bool cabinetMirrored = false;
     };
 
     using Picture = pictures::Picture;
@@ -142,6 +149,7 @@ private:
     int shownScalePercent = editorscale::defaultPercent;
     bool micsSharp = false;
 
+    Picture shownCabinet = Picture::count;
     bool skipRefresh = false;
     bool presetNameRefresh = false;
     int presetNameRefreshTicks = 0;
@@ -175,7 +183,7 @@ private:
         geqLevel1KKnob_, geqLevel2KKnob, geqLevel4KKnob;
 
     // cabinet strip
-    std::unique_ptr<juce::Component> cabContainer_;
+    std::unique_ptr<juce::ImageComponent> cabContainer_;
     std::unique_ptr<juce::ImageComponent> cabMicName_, cabLeftPointer_, micLeftPointer_, cabRightPointer_,
         micRightPointer_, cabTypeLeftBG_, cabTypeRightBG_, micTypeLeftBG_, micTypeRightBG_, diSliderLeftBG_,
         diSliderRightBG_, cabMicMonoSliderBG_, cabMicStereoSliderBG_;

@@ -248,6 +248,92 @@ TEST (EditorLayout, ThePowerLampIsLitWhileThePlugInRunsAndDarkWhileBypassed)
     EXPECT_EQ (litPixels (0.0f), 0) << "bypassed: no red at all";
 }
 
+/** The cabinet picture as the window should show it in a window area, mirrored or not. */
+juce::Image expectedCabinet (Picture picture, bool mirrored, juce::Rectangle<int> windowArea)
+{
+    const auto whole = pictures::loadPicture (picture, 1);
+    juce::Image expected (juce::Image::ARGB, windowArea.getWidth(), windowArea.getHeight(), true);
+    for (int y = 0; y < windowArea.getHeight(); ++y)
+        for (int x = 0; x < windowArea.getWidth(); ++x)
+        {
+            const int wx = windowArea.getX() + x;
+            expected.setPixelAt (x, y, whole.getPixelAt (mirrored ? whole.getWidth() - 1 - wx : wx, windowArea.getY() + y - pictures::cabinetTop));
+        }
+    return expected;
+}
+
+TEST (EditorLayout, TheCabinetOnScreenIsChannelAsCabinetOrBsWhileAIsOff)
+{
+    // between the two microphone controls (they end at x 375 and start at x 425), below the strip
+    const juce::Rectangle<int> gap { 378, 332, 44, 230 };
+    struct Case { float onA; int itemA; float onB; int itemB; Picture shown; bool mirrored; };
+    const Case cases[] {
+        { 1.0f, 1, 1.0f, 4, Picture::cabinetDI, false },
+        { 1.0f, 2, 1.0f, 1, Picture::cabinet1x12, false },
+        { 1.0f, 3, 0.0f, 2, Picture::cabinet4x10, false },
+        { 1.0f, 4, 1.0f, 3, Picture::cabinet8x10, false },
+        { 0.0f, 1, 1.0f, 3, Picture::cabinet4x10, false }, // A off: B's
+        { 0.0f, 4, 1.0f, 2, Picture::cabinet1x12, true },  // B's one speaker under B's microphone
+    };
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        rig.processor.setParameter (cabOnA, c.onA);
+        rig.processor.setParameter (cabTypeA, HalvorinBassAmpAudioProcessorEditor::menuValueFor (c.itemA, 4));
+        rig.processor.setParameter (cabOnB, c.onB);
+        rig.processor.setParameter (cabTypeB, HalvorinBassAmpAudioProcessorEditor::menuValueFor (c.itemB, 4));
+        auto& editor = rig.open();
+        editor.timerCallback();
+        EXPECT_EQ (editor.getShownCabinet(), c.shown) << c.itemA << " " << c.itemB;
+        EXPECT_EQ (editor.isCabinetMirrored(), c.mirrored) << c.itemA << " " << c.itemB;
+        const auto shown = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (differingPixels (shown, gap, expectedCabinet (c.shown, c.mirrored, gap), 0, 1), 0) << c.itemA << " " << c.itemB;
+    }
+
+    // the four pictures really differ where the microphones stand
+    for (auto a : { Picture::cabinetDI, Picture::cabinet1x12, Picture::cabinet4x10 })
+        for (auto b : { Picture::cabinet1x12, Picture::cabinet4x10, Picture::cabinet8x10 })
+        {
+            if (a < b)
+            {
+                EXPECT_GT (differingPixels (expectedCabinet (a, false, { 0, 330, 800, 240 }), { 0, 0, 800, 240 },
+                                            expectedCabinet (b, false, { 0, 330, 800, 240 }), 0, 1), 800 * 240 / 4);
+            }
+        }
+
+    // a change of cabinet reaches the picture with the processor's request
+    EditorRig rig;
+    rig.processor.setParameter (cabOnA, 1.0f);
+    rig.processor.setParameter (cabTypeA, HalvorinBassAmpAudioProcessorEditor::menuValueFor (3, 4));
+    auto& editor = rig.open();
+    editor.timerCallback();
+    ASSERT_EQ (editor.getShownCabinet(), Picture::cabinet4x10);
+    rig.processor.setParameter (cabTypeA, HalvorinBassAmpAudioProcessorEditor::menuValueFor (1, 4));
+    editor.timerCallback();
+    EXPECT_EQ (editor.getShownCabinet(), Picture::cabinetDI);
+}
+
+TEST (EditorLayout, HidingTheCabinetStripHidesItsLegendsToo)
+{
+    EditorRig rig;
+    rig.processor.setCabinetViewOpen (true);
+    auto& editor = rig.open();
+    editor.timerCallback();
+    // the left "CAB" row name and the "MIC A" heading, in window coordinates
+    const juce::Rectangle<int> legends[] { { 18, 232, 36, 20 }, { 84, 306, 60, 16 } };
+    const auto cabinet = editor.getShownCabinet();
+
+    const auto open = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    for (const auto& area : legends)
+        EXPECT_GT (differingPixels (open, area, expectedCabinet (cabinet, false, area), 0, 1), 20) << "shown: " << area.toString();
+
+    rig.press ("cabViewSwitch_");
+    ASSERT_FALSE (rig.child ("cabContainer_").isVisible());
+    const auto closed = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    for (const auto& area : legends)
+        EXPECT_EQ (differingPixels (closed, area, expectedCabinet (cabinet, false, area), 0, 1), 0) << "hidden: " << area.toString();
+}
+
 //==============================================================================
 // Microphone places: every control reaches the bottom edge; angled ones reach 15 pixels
 // past the side edge; the straight right one ends at the right edge.
