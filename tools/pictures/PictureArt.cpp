@@ -227,7 +227,7 @@ constexpr float speakerY = 452.0f;
 constexpr float speakerLeftX = 200.0f, speakerRightX = 600.0f;
 
 /** A speaker seen from the front: surround, cone with its ribs, dust cap; radius in pixels. */
-void drawSpeaker (Canvas& c, Point<float> centre, float radius, float behindCloth)
+void drawSpeaker (Canvas& c, Point<float> centre, float radius)
 {
     auto& g = c.g;
     const float r = radius;
@@ -257,11 +257,6 @@ void drawSpeaker (Canvas& c, Point<float> centre, float radius, float behindClot
     {
         const float a = juce::MathConstants<float>::twoPi * (static_cast<float> (i) + 0.5f) / 8.0f;
         drawScrew (g, { centre.x + std::sin (a) * r * 0.975f, centre.y - std::cos (a) * r * 0.975f }, 2.2f, a);
-    }
-    if (behindCloth > 0.0f)
-    {
-        g.setColour (juce::Colours::black.withAlpha (behindCloth));
-        g.fillEllipse (centre.x - r - 1.0f, centre.y - r - 1.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f);
     }
 }
 
@@ -327,7 +322,7 @@ void drawCabinet8x10 (Canvas& c)
     g.fillRect (front);
     for (float y : { speakerY - 224.0f, speakerY })
         for (float x : { speakerLeftX, speakerRightX })
-            drawSpeaker (c, { x, y }, 104.0f, 0.0f);
+            drawSpeaker (c, { x, y }, 104.0f);
     // perforated steel: a black sheet with a regular field of round holes
     shadeArea (c, front, [] (float x, float y)
     {
@@ -361,7 +356,7 @@ void drawCabinet1x12 (Canvas& c)
     g.setColour (Colour (0xff151515));
     g.fillRect (baffle);
     fillBrushedBlack (c, baffle, 33);
-    drawSpeaker (c, { speakerLeftX, speakerY }, 128.0f, 0.0f);
+    drawSpeaker (c, { speakerLeftX, speakerY }, 128.0f);
     // the guard: concentric rings and four spokes
     g.setColour (Colour (0xffb8babc).withAlpha (0.8f));
     for (float k : { 0.35f, 0.6f, 0.85f, 1.02f })
