@@ -16,8 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     sox sndfile-programs
     dpkg-dev file
-    # the user manual: Markdown to ms, typeset to PDF by groff's PDF device
-    pandoc groff
+    # the user manual: Markdown to ms, typeset to PDF by groff's PDF device; its test reads the PDF back
+    pandoc groff poppler-utils
     # benchmark only: the peer LV2 plug-in the whole-plug-in benchmark runs beside ours
     guitarix-lv2
 )
