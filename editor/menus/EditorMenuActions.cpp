@@ -14,6 +14,8 @@ EditorMenuActions::EditorMenuActions (Parts editorParts)
     parts.presetMenu.setRootFolder (presetRoot().getFullPathName());
     parts.presetMenu.setFilePattern (PresetLibrary::presetFilePattern);
     parts.irMenu.setFilePattern (TarselIrMenu::wavPattern);
+    parts.irMenu.setResponseSource ([&rig = parts.processor] { return rig.getResponseState(); });
+    parts.irMenu.onLoadRequested = [this] { openIrBrowser(); };
     parts.overwrite.setFailureAlert (&parts.alert);
 }
 

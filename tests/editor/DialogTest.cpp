@@ -738,6 +738,40 @@ TEST (SplashScreen, ShowsTheVersionLineAndClosesByItsButton)
     EXPECT_FALSE (about.isCurrentlyModal (false));
 }
 
+TEST (SplashScreen, ItsPartsDoNotOverlapAndTheVersionIsCentred)
+{
+    TarselSplashScreen about;
+    const auto background = pictures::loadPicture (pictures::Picture::aboutBackground, 1);
+    ASSERT_EQ (background.getBounds(), about.getLocalBounds());
+
+    // nothing of the picture's lettering lies under the close button: light pixels there
+    // would be the word mark the button covers
+    const auto button = about.getCloseButton().getBounds();
+    int lettering = 0;
+    for (int y = button.getY(); y < button.getBottom(); ++y)
+        for (int x = button.getX(); x < button.getRight(); ++x)
+        {
+            const auto p = background.getPixelAt (x, y);
+            lettering += p.getRed() > 140 && p.getGreen() > 130 && p.getBlue() > 100 ? 1 : 0;
+        }
+    EXPECT_EQ (lettering, 0) << "lettering under the close button at " << button.toString();
+
+    // the version line's pixels: what changes when the text is set
+    about.setVisible (true);
+    const auto without = about.createComponentSnapshot (about.getLocalBounds());
+    about.setVersionText (TarselSplashScreen::versionLine());
+    const auto with = about.createComponentSnapshot (about.getLocalBounds());
+    juce::Rectangle<int> text;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (text.isEmpty());
+    // a pixel of rounding either way, as the text's width is odd or even
+    EXPECT_NEAR (text.getCentreX(), about.getWidth() / 2, 1) << text.toString();
+    EXPECT_FALSE (text.intersects (button));
+}
+
 //==============================================================================
 // The option menu's own entries
 

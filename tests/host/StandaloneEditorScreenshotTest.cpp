@@ -40,8 +40,13 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
         const auto shot = grab (display, window);
         ASSERT_GT (shot.width, 0);
         using namespace halvorin::pictures;
-        const auto background = loadPicture (Picture::background);
+        // the background with the default cabinet (channel A's "California (4 x 10)") under the head
+        auto background = loadPicture (Picture::background).createCopy();
         ASSERT_TRUE (background.isValid());
+        {
+            juce::Graphics g (background);
+            g.drawImageAt (loadPicture (cabinetPicture (3)), 0, cabinetTop);
+        }
         ASSERT_GE (shot.width, background.getWidth());
         ASSERT_GE (shot.height, background.getHeight());
 
