@@ -120,9 +120,21 @@ MenuEdit& HalvorinBassAmpAudioProcessorEditor::menuEditOf (Id id) const
 
 void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
-    const auto& image = background2x.isValid() && drawsSharp (g) ? background2x : background;
+    const bool sharp = drawsSharp (g);
+    const auto& image = background2x.isValid() && sharp ? background2x : background;
     if (image.isValid())
         g.drawImage (image, getLocalBounds().toFloat());
+    const auto& cabinetImage = cabinet2x.isValid() && sharp ? cabinet2x : cabinet;
+    if (cabinetImage.isValid())
+    {
+        const auto area = getLocalBounds().withTrimmedTop (pictures::cabinetTop).toFloat();
+        if (cabinetMirrored)
+            g.drawImageTransformed (cabinetImage, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                                      .getTransformToFit (cabinetImage.getBounds().toFloat(), area)
+                                                      .followedBy (juce::AffineTransform::scale (-1.0f, 1.0f, area.getCentreX(), 0.0f)));
+        else
+            g.drawImage (cabinetImage, area);
+    }
 }
 
 //==============================================================================
@@ -359,7 +371,8 @@ void HalvorinBassAmpAudioProcessorEditor::bindPart (const layout::Component& row
     const juce::String tooltip (row.tooltip);
     if (edit != nullptr && edit->readout().isNotEmpty())
         readouts.add (*edit, tooltip); // its read-out names it
-    else if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component); client != nullptr && tooltip.isNotEmpty())
+    else if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component);
+             client != nullptr && tooltip.isNotEmpty() && row.kind != Kind::irMenu) // the response display's tip names what plays
         client->setTooltip (tooltip);
     edits[static_cast<size_t> (row.id)] = std::move (edit);
 }
@@ -406,6 +419,24 @@ void HalvorinBassAmpAudioProcessorEditor::updateCabDisplay (bool isLeft)
         getPart (id).setVisible (microphone);
     getPart (isLeft ? Id::micLeft : Id::micRight).setVisible (microphone && cabOn > 0.0f);
     getPart (isLeft ? Id::diSliderLeftBG : Id::diSliderRightBG).setVisible (! microphone);
+    updateCabinetPicture();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::updateCabinetPicture()
+{
+    // channel A's cabinet, or B's while A is off; the one-speaker cabinet keeps its
+    // speaker under the microphone of the channel it shows
+    const bool followB = valueOf (cabOnA) <= 0.0f;
+    const int item = MenuEdit::itemIdFor (valueOf (followB ? cabTypeB : cabTypeA), static_cast<int> (std::size (layout::cabinetItems)));
+    const auto picture = pictures::cabinetPicture (item);
+    const bool mirrored = followB && picture == Picture::cabinet1x12;
+    if (picture == shownCabinet && mirrored == content.cabinetMirrored)
+        return;
+    shownCabinet = picture;
+    content.cabinet = picture1x (picture);
+    content.cabinet2x = picture2x (picture);
+    content.cabinetMirrored = mirrored;
+    content.repaint();
 }
 
 void HalvorinBassAmpAudioProcessorEditor::updateMicMode()
@@ -565,10 +596,14 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     }
     if (taken (requests.cabinetModeChanged))
         updateMicMode();
-    if (taken (requests.cabinetAChanged))
+    const bool cabinetAChanged = taken (requests.cabinetAChanged);
+    const bool cabinetBChanged = taken (requests.cabinetBChanged);
+    if (cabinetAChanged)
         updateCabDisplay (true);
-    if (taken (requests.cabinetBChanged))
+    if (cabinetBChanged)
         updateCabDisplay (false);
+    if (cabinetAChanged || cabinetBChanged)
+        part<TarselIrMenu> (Id::irMenu).refreshResponse(); // whether the built-in cabinet plays before the response
     if (taken (requests.micAChanged))
         updateMicPosition (true);
     if (taken (requests.micBChanged))
@@ -577,9 +612,12 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
         showChannel (processor.getActiveChannel() != 0);
     if (taken (requests.irPathChanged))
     {
-        // the editor showed a response it assigned itself already
+        // the editor showed a response it assigned itself already; its state (loading,
+        // loaded, refused) is read again all the same
         if (! skipRefresh)
             part<TarselIrMenu> (Id::irMenu).setFilePath (processor.getIrPath());
+        else
+            part<TarselIrMenu> (Id::irMenu).refreshResponse();
         skipRefresh = false;
     }
     if (taken (requests.presetNameChanged))
@@ -620,8 +658,37 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::setScale (double newScale)
 {
-    newScale = juce::jlimit (editorscale::minimumPercent / 100.0, editorscale::maximumPercent / 100.0, newScale);
+    newScale = juce::jlimit (editorscale::minimumPercent / 100.0, constrainer.getLargestPercent() / 100.0, newScale);
     setSize (juce::roundToInt (windowWidth * newScale), juce::roundToInt (windowHeight * newScale));
+}
+
+void HalvorinBassAmpAudioProcessorEditor::parentHierarchyChanged()
+{
+    fitToScreen();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::fitToScreen()
+{
+    // only a window on a screen has one to fit; offscreen (snapshots, tests) any size goes
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    auto& topLevel = *getTopLevelComponent();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (topLevel.getScreenBounds());
+    if (display == nullptr)
+        return;
+    // what surrounds the editor in its window (the application's bars), and the title bar
+    const auto own = topLevel.getLocalArea (this, getLocalBounds());
+    // a window manager may not have told the title bar's size yet: none counted then
+    const auto titleBar = peer->getFrameSizeIfPresent();
+    auto frame = titleBar ? *titleBar : juce::BorderSize<int>();
+    frame.setLeft (frame.getLeft() + own.getX());
+    frame.setTop (frame.getTop() + own.getY());
+    frame.setRight (frame.getRight() + topLevel.getWidth() - own.getRight());
+    frame.setBottom (frame.getBottom() + topLevel.getHeight() - own.getBottom());
+    constrainer.setLargestPercent (editorscale::largestFittingPercent (display->userArea, frame));
+    if (getWidth() > windowWidth * constrainer.getLargestPercent() / 100)
+        setScale (constrainer.getLargestPercent() / 100.0);
 }
 
 void HalvorinBassAmpAudioProcessorEditor::resized()

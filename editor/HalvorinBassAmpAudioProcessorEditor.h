@@ -69,8 +69,12 @@ public:
     /** The 50 ms tick; public so that tests run it deterministically. */
     void timerCallback() override;
 
-    /** Shows the window at a scale (1.0 = 800 x 600), limited to 75..200 %. */
+    /** Shows the window at a scale (1.0 = 800 x 600), limited to 75 % and the largest
+        size that fits the screen the window is on (200 % off screen). */
     void setScale (double scale);
+    /** On a screen, the largest size offered becomes the largest that fits it, and a
+        larger window shrinks to that. */
+    void parentHierarchyChanged() override;
     int getPollPeriodMs() const noexcept { return getTimerInterval(); }
     double getScale() const noexcept { return scale; }
     /** The component that holds every control, in design coordinates. */
@@ -78,6 +82,11 @@ public:
     /** A child built from the table. */
     juce::Component& getPart (layout::Id id) const noexcept { return *parts[static_cast<size_t> (id)]; }
     const ValueReadouts& getReadouts() const noexcept { return readouts; }
+
+    /** The cabinet picture of channel A's cabinet, or B's while A is off. */
+    void updateCabinetPicture();
+    pictures::Picture getShownCabinet() const noexcept { return shownCabinet; }
+    bool isCabinetMirrored() const noexcept { return content.cabinetMirrored; }
 
     struct MicGeometry
     {
@@ -93,6 +102,9 @@ private:
     public:
         void paint (juce::Graphics& g) override;
         juce::Image background, background2x;
+        /** What stands under the head, drawn over the background's lower part. */
+        juce::Image cabinet, cabinet2x;
+        bool cabinetMirrored = false;
     };
 
     template <typename Type>
@@ -109,6 +121,7 @@ private:
     void comboBoxChanged (ComboBoxCustom* box) override;
     void labelTextChanged (juce::Label* label) override;
 
+    void fitToScreen();
     void updateMicPosition (bool isLeft);
     void updateCabDisplay (bool isLeft);
     void updateMicMode();
@@ -128,6 +141,7 @@ private:
     double scale = 1.0;
     int shownScalePercent = editorscale::defaultPercent;
     bool micsSharp = false;
+    pictures::Picture shownCabinet = pictures::Picture::count;
 
     bool skipRefresh = false;
     bool presetNameRefresh = false;

@@ -146,6 +146,8 @@ TEST (EditorTooltips, EveryControlSaysWhatItDoes)
                              || dynamic_cast<juce::Slider*> (&rig.editor->getPart (row.id)) != nullptr;
         if (hasReadout)
             EXPECT_TRUE (client == nullptr || client->getTooltip().isEmpty()) << "its read-out names it";
+        else if (row.kind == layout::Kind::irMenu)
+            EXPECT_TRUE (client != nullptr && client->getTooltip().isNotEmpty()) << "the response display's tip names what plays";
         else if (juce::String (row.tooltip).isNotEmpty())
         {
             ASSERT_NE (client, nullptr);
