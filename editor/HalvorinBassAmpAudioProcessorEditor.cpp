@@ -89,6 +89,15 @@ namespace
         return widget;
     }
 
+    /** A dialog of the window: named as its row, and leaving the window usable around it. */
+    template <typename Dialog>
+    std::unique_ptr<Dialog> inWindow (std::unique_ptr<Dialog> dialog, const juce::String& name)
+    {
+        dialog->setName (name);
+        dialog->setSuspendParent (false);
+        return dialog;
+    }
+
     juce::Rectangle<int> rectangleOf (const layout::Bounds& b) { return { b.x, b.y, b.width, b.height }; }
 
     constexpr int micHitSize = 150, micHorizontalTravel = 225, micVerticalTravel = 120;
@@ -283,40 +292,20 @@ std::unique_ptr<juce::Component> HalvorinBassAmpAudioProcessorEditor::createPart
             microphone->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0); // the picture is the whole control
             return microphone;
         }
-        case Kind::aboutBox:
-        {
-            auto about = std::make_unique<TarselSplashScreen>();
-            about->setName (name);
-            about->setSuspendParent (false);
-            return about;
-        }
+        case Kind::aboutBox: return inWindow (std::make_unique<TarselSplashScreen>(), name);
         case Kind::presetBrowser:
-        {
-            auto browser = std::make_unique<TarselHalvorinPresetBrowser> (processor, part<TarselHalvorinPresetMenu> (Id::presetMenu),
-                                                                           EditorMenuActions::presetRoot());
-            browser->setName (name);
-            browser->setSuspendParent (false);
-            return browser;
-        }
+            return inWindow (std::make_unique<TarselHalvorinPresetBrowser> (processor, part<TarselHalvorinPresetMenu> (Id::presetMenu),
+                                                                             EditorMenuActions::presetRoot()),
+                             name);
         case Kind::overwriteQuestion:
-        {
-            auto question = std::make_unique<TarselHalvorinOverwriteComponent> (&processor, &part<TarselHalvorinPresetMenu> (Id::presetMenu));
-            question->setName (name);
-            question->setSuspendParent (false);
-            return question;
-        }
-        case Kind::alert:
-        {
-            auto alert = std::make_unique<TarselAlertComponent> (name);
-            alert->setSuspendParent (false);
-            return alert;
-        }
+            return inWindow (std::make_unique<TarselHalvorinOverwriteComponent> (&processor, &part<TarselHalvorinPresetMenu> (Id::presetMenu)),
+                             name);
+        case Kind::alert: return inWindow (std::make_unique<TarselAlertComponent> (name), name);
         case Kind::irBrowser:
         {
-            auto browser = std::make_unique<TarselHalvorinIrBrowser> (processor, part<TarselIrMenu> (Id::irMenu),
-                                                                       part<TarselAlertComponent> (Id::alert));
-            browser->setName (name);
-            browser->setSuspendParent (false);
+            auto browser = inWindow (std::make_unique<TarselHalvorinIrBrowser> (processor, part<TarselIrMenu> (Id::irMenu),
+                                                                                 part<TarselAlertComponent> (Id::alert)),
+                                     name);
             browser->setSkipRefreshFlag (&skipRefresh);
             return browser;
         }
