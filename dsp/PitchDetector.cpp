@@ -26,7 +26,7 @@ constexpr double dcBlockCutoffHz = 10.0;
 
 /** A note that has sounded steadily is measured over frames growing to this:
     noise and hum that a short frame cannot part from the note average out. */
-constexpr double longestFrameSeconds = 0.5;
+constexpr double longestFrameSeconds = 0.3;
 /** The decimated history covers the longest look an analysis takes: two
     frames, half a frame apart. */
 constexpr double historySeconds = 1.5 * longestFrameSeconds + 0.05;

@@ -17,7 +17,7 @@ namespace halvorin::test
     |sin(n pi p)| / n^2, unless the second partial is set louder (a pickup near
     the middle of the string, or a pluck there); the higher a partial, the
     faster it decays. A short burst of noise stands for the pick's attack. The
-    whole pluck is scaled to its peak level. */
+    whole pluck is scaled to its peak level. The peg may turn while it rings. */
 struct PluckedString final
 {
     double firstPartialHz = 41.2034;
@@ -29,6 +29,11 @@ struct PluckedString final
     double attackNoiseDb = -20.0;         // the pick's burst against the peak
     double startSeconds = 0.0;
     double stopSeconds = 1.0e9;           // a hand mutes the string here
+    // a turn of the tuning peg while the string rings: every partial glides by
+    // glideCents, evenly from glideStartSeconds over glideSeconds
+    double glideCents = 0.0;
+    double glideStartSeconds = 0.0;
+    double glideSeconds = 1.0;
     std::uint32_t seed = 1;
 
     double partialHz (int n) const noexcept
@@ -62,11 +67,20 @@ inline void addPluck (std::vector<float>& out, const PluckedString& string, doub
         const double tau = string.decaySeconds / (1.0 + 0.4 * (n - 1));
         const double decay = std::exp (-1.0 / (tau * sampleRateHz));
         const double step = 2.0 * pi * string.partialHz (n) / sampleRateHz;
-        const double stepRe = decay * std::cos (step), stepIm = decay * std::sin (step);
+        double stepRe = decay * std::cos (step), stepIm = decay * std::sin (step);
+        const auto glideStart = static_cast<double> (string.glideStartSeconds) * sampleRateHz - static_cast<double> (start);
+        const auto glideLength = string.glideSeconds * sampleRateHz;
         double re = 1.0, im = 0.0;
-        for (auto& y : pluck)
+        for (std::size_t i = 0; i < pluck.size(); ++i)
         {
-            y += amplitude * im;
+            if (string.glideCents != 0.0 && i >= glideStart && i <= glideStart + glideLength + 1.0)
+            {
+                const double done = std::min (1.0, (static_cast<double> (i) - glideStart) / glideLength);
+                const double glided = step * std::pow (2.0, done * string.glideCents / 1200.0);
+                stepRe = decay * std::cos (glided);
+                stepIm = decay * std::sin (glided);
+            }
+            pluck[i] += amplitude * im;
             const double nextRe = re * stepRe - im * stepIm;
             im = re * stepIm + im * stepRe;
             re = nextRe;
