@@ -18,8 +18,8 @@ constexpr double pi = 3.14159265358979323846;
     samples that every lag of the lowest note costs little. */
 constexpr double lowestWorkingRateHz = 5500.0;
 /** The anti-alias low-pass before decimation. At the lowest working rate a
-    partial that would fold onto a fundamental lies near 5 kHz, where this
-    sixth-order edge has taken 67 dB off. */
+    partial that would fold onto a fundamental lies above 4.9 kHz, where this
+    sixth-order edge has taken more than 60 dB off. */
 constexpr double antiAliasEdgeHz = 1500.0;
 /** A DC offset would hold the level gate open; this is far below B0. */
 constexpr double dcBlockCutoffHz = 10.0;
@@ -31,8 +31,8 @@ constexpr double longestFrameSeconds = 0.3;
     frames, half a frame apart. */
 constexpr double historySeconds = 1.5 * longestFrameSeconds + 0.05;
 /** A long frame's reading is used while it agrees with the short frame's to
-    within this; a note that glides (a turning tuning peg) is read from the short
-    frames alone. */
+    within this; when a peg turned hard leaves the long frame further behind,
+    the short frame's reading is shown. */
 constexpr double longFrameAgreementCents = 15.0;
 
 /** A frame holds this many periods of the partial it measures: the Blackman-

@@ -31,18 +31,21 @@ PitchReading describePitch (double frequencyHz, double referenceHz) noexcept;
     The signal is low-passed and decimated to a working rate near 6 kHz. Each
     analysis then finds the period with the cumulative mean normalised
     difference (the first dip below a threshold, so a strong second harmonic
-    cannot win over the period it repeats with), checks that the period's
-    partial really sounds (a two-note chord's common period has no partial of
-    its own) and that no partial sounds an octave below (a weak fundamental
-    under a strong second harmonic), and finally measures the frequency of that
-    lowest partial alone: the phase advance of a Blackman-Harris-windowed
-    projection onto it between two frames. A period estimate weighs all the
-    partials, and a string's upper partials are sharp of their harmonic places
+    cannot win over the period it repeats with), checks that no partial of the
+    same string sounds an octave below (a weak fundamental under a strong second
+    harmonic) and that the period's own partial sounds (a two-note chord's
+    common period has none), and finally measures the frequency of that lowest
+    partial alone: the phase advance of a Blackman-Harris-windowed projection
+    onto it between two frames. A period estimate weighs all the partials, and
+    a string's upper partials are sharp of their harmonic places
     (inharmonicity), so only the lowest partial's own phase gives the note to a
-    cent. An analysis is quiet (no note) below about -50 dBFS, on a signal
-    without a clear period (noise, chords), and on the first analysis of a new
-    note, which must be confirmed by the next one so a pluck's attack never
-    shows a passing guess.
+    cent. While a note rings steadily its frames grow, and the reading shown
+    follows the measurements smoothly, so noise and hum average out.
+
+    No note is shown below about -50 dBFS, on a signal without a clear period
+    (noise, chords), while the lowest partial has not yet sounded through both
+    frames, and on the first analysis of a new note, which must be confirmed
+    by the next one: a pluck's attack never shows a passing guess.
 
     Thread contract: prepare allocates everything; process and analyse then run
     on one thread (never the audio thread) and never allocate. */
