@@ -238,6 +238,9 @@ TEST (PitchDetector, TheRangeEndsAndOtherRatesReadAsWell)
         { "C5", 72, -20.0, 44100.0, 1.0e-5, std::nan ("") },
         { "C5", 72, 25.0, 192000.0, 1.0e-5, 10.0 },
         { "D4", 62, 5.0, 48000.0, 5.0e-5, std::nan ("") },
+        // the rates the detector takes at all, as the command-line tuner may meet them
+        { "E1", 28, -12.0, 8000.0, 2.0e-4, 6.0 },
+        { "A1", 33, 18.0, 768000.0, 2.0e-4, 6.0 },
     };
     for (const auto& c : cases)
         checkPluck (c, stringFor (c), 4.0);
