@@ -243,7 +243,13 @@ TEST (PitchDetector, TheRangeEndsAndOtherRatesReadAsWell)
         { "A1", 33, 18.0, 768000.0, 2.0e-4, 6.0 },
     };
     for (const auto& c : cases)
-        checkPluck (c, stringFor (c), 4.0);
+    {
+        // a string that dies twice as fast keeps the highest rates' cases short
+        auto string = stringFor (c);
+        const bool highRate = c.sampleRateHz > 100000.0;
+        string.decaySeconds = highRate ? 0.3 : string.decaySeconds;
+        checkPluck (c, string, highRate ? 2.2 : 4.0);
+    }
 }
 
 TEST (PitchDetector, ABackgroundOfNoiseAndHumDoesNotMoveTheReading)
