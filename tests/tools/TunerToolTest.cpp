@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -83,20 +83,70 @@ struct Line
     double cents = 0.0;
 };
 
-/** Parses every line, failing the test on one that is not in the documented form. */
+/** Digits, a point and exactly this many decimals, after a sign when signed. */
+bool isDecimal (const std::string& text, std::size_t decimals, bool isSigned)
+{
+    std::size_t i = 0;
+    if (isSigned && (text.empty() || (text[0] != '+' && text[0] != '-')))
+        return false;
+    i += isSigned ? 1 : 0;
+    const auto point = text.find ('.', i);
+    if (point == std::string::npos || point == i || text.size() - point - 1 != decimals)
+        return false;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (k != point && ! std::isdigit (static_cast<unsigned char> (text[k])))
+            return false;
+    return true;
+}
+
+/** A note name: a letter, a sharp perhaps, and an octave (-1 to 9). */
+bool isNoteName (const std::string& text)
+{
+    std::size_t i = 0;
+    if (text.empty() || text[i] < 'A' || text[i] > 'G')
+        return false;
+    ++i;
+    if (i < text.size() && text[i] == '#')
+        ++i;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    return i + 1 == text.size() && std::isdigit (static_cast<unsigned char> (text[i]));
+}
+
+/** Cuts at every two spaces; a field that holds a third space or starts with one fails later. */
+std::vector<std::string> fieldsOf (const std::string& text)
+{
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (auto at = text.find ("  "); at != std::string::npos; at = text.find ("  ", from))
+    {
+        fields.push_back (text.substr (from, at - from));
+        from = at + 2;
+    }
+    fields.push_back (text.substr (from));
+    return fields;
+}
+
+bool endsWith (const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare (text.size() - end.size(), end.size(), end) == 0;
+}
+
+/** Parses every line, failing the test on one that is not in the documented form:
+    "1.250  E1  41.21 Hz  +0.4 cents" or "1.300  -". */
 std::vector<Line> parseLines (const std::vector<std::string>& lines)
 {
-    const std::regex noteLine (R"(^(\d+\.\d{3})  ([A-G]#?-?\d)  (\d+\.\d{2}) Hz  ([+-]\d+\.\d) cents$)");
-    const std::regex quietLine (R"(^(\d+\.\d{3})  -$)");
     std::vector<Line> parsed;
     for (const auto& text : lines)
     {
-        std::smatch match;
+        const auto fields = fieldsOf (text);
         Line line;
-        if (std::regex_match (text, match, noteLine))
-            line = { std::stod (match[1]), match[2], std::stod (match[3]), std::stod (match[4]) };
-        else if (std::regex_match (text, match, quietLine))
-            line = { std::stod (match[1]), "-", 0.0, 0.0 };
+        if (fields.size() == 2 && isDecimal (fields[0], 3, false) && fields[1] == "-")
+            line = { std::stod (fields[0]), "-", 0.0, 0.0 };
+        else if (fields.size() == 4 && isDecimal (fields[0], 3, false) && isNoteName (fields[1]) && endsWith (fields[2], " Hz")
+                 && isDecimal (fields[2].substr (0, fields[2].size() - 3), 2, false) && endsWith (fields[3], " cents")
+                 && isDecimal (fields[3].substr (0, fields[3].size() - 6), 1, true))
+            line = { std::stod (fields[0]), fields[1], std::stod (fields[2]), std::stod (fields[3]) };
         else
             ADD_FAILURE() << "a line out of form: '" << text << "'";
         parsed.push_back (line);
