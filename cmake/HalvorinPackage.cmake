@@ -25,5 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarsel.example.com")
 # at run time, which no tool can see, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxext6, libxrandr2, libxinerama1, libxcursor1, libxcomposite1, libfontconfig1")
+# the application plays through JACK when its library is there (it is opened at run
+# time) and through ALSA without it, so JACK is recommended, never required
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
 
 include(CPack)

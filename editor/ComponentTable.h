@@ -262,7 +262,8 @@ constexpr std::array<Component, numComponents> components { {
                      "Graphic equaliser on or off"),
 
     // cabinet strip: the left half serves microphone channel A, the right half channel B, as mirror images
-    detail::still (Id::cabContainer, "cabContainer_", Kind::container, Id::window, { 0, 224, 800, 100 }, noPicture),
+    // its plate and legends are its own picture, so they hide with its controls
+    detail::still (Id::cabContainer, "cabContainer_", Kind::picture, Id::window, { 0, 224, 800, 100 }, detail::P::cabinetStrip),
     detail::still (Id::cabMicName, "cabMicName_", Kind::picture, Id::cabContainer, { 385, 14, 28, 35 }, detail::P::cabMicEmblem),
     detail::still (Id::cabLeftPointer, "cabLeftPointer_", Kind::picture, Id::cabContainer, { 375, 14, 6, 8 }, detail::P::pointerLeft, false),
     detail::still (Id::micLeftPointer, "micLeftPointer_", Kind::picture, Id::cabContainer, { 375, 40, 6, 8 }, detail::P::pointerLeft, false),

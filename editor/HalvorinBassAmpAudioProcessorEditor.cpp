@@ -70,9 +70,21 @@ void HalvorinBassAmpAudioProcessorEditor::send (int parameter, float value)
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
-    const auto& image = background2x.isValid() && drawsSharp (g) ? background2x : background;
+    const bool sharp = drawsSharp (g);
+    const auto& image = background2x.isValid() && sharp ? background2x : background;
     if (image.isValid())
         g.drawImage (image, getLocalBounds().toFloat());
+    const auto& cabinetImage = cabinet2x.isValid() && sharp ? cabinet2x : cabinet;
+    if (cabinetImage.isValid())
+    {
+        const auto area = getLocalBounds().withTrimmedTop (pictures::cabinetTop).toFloat();
+        if (cabinetMirrored)
+            g.drawImageTransformed (cabinetImage, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                                      .getTransformToFit (cabinetImage.getBounds().toFloat(), area)
+                                                      .followedBy (juce::AffineTransform::scale (-1.0f, 1.0f, area.getCentreX(), 0.0f)));
+        else
+            g.drawImage (cabinetImage, area);
+    }
 }
 
 HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::AudioProcessor& host, EditorInterface& rig)
@@ -309,7 +321,9 @@ void HalvorinBassAmpAudioProcessorEditor::createAmpPanel()
 
 void HalvorinBassAmpAudioProcessorEditor::createCabinetStrip()
 {
-    auto& strip = place (cabContainer_, "cabContainer_", content, { 0, 224, 800, 100 });
+    // the strip's plate and legends are its own picture, so they hide with its controls
+    addPicture (cabContainer_, "cabContainer_", content, { 0, 224, 800, 100 }, Picture::cabinetStrip);
+    auto& strip = *cabContainer_;
 
     addPicture (cabMicName_, "cabMicName_", strip, { 385, 14, 28, 35 }, Picture::cabMicEmblem);
     addPicture (cabLeftPointer_, "cabLeftPointer_", strip, { 375, 14, 6, 8 }, Picture::pointerLeft, false);
@@ -478,6 +492,24 @@ void HalvorinBassAmpAudioProcessorEditor::updateCabDisplay (bool isLeft, float c
     (isLeft ? micAngleLeftSwitch_ : micAngleRightSwitch_)->setVisible (microphone);
     (isLeft ? micLeft_ : micRight_)->setVisible (microphone && cabOn > 0.0f);
     (isLeft ? diSliderLeftBG_ : diSliderRightBG_)->setVisible (! microphone);
+    updateCabinetPicture();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::updateCabinetPicture()
+{
+    // channel A's cabinet, or B's while A is off; the one-speaker cabinet keeps its
+    // speaker under the microphone of the channel it shows
+    const bool followB = valueOf (cabOnA) <= 0.0f;
+    const int item = menuItemIdFor (valueOf (followB ? cabTypeB : cabTypeA), cabinetItems.size());
+    const auto picture = pictures::cabinetPicture (item);
+    const bool mirrored = followB && picture == Picture::cabinet1x12;
+    if (picture == shownCabinet && mirrored == content.cabinetMirrored)
+        return;
+    shownCabinet = picture;
+    content.cabinet = picture1x (picture);
+    content.cabinet2x = picture2x (picture);
+    content.cabinetMirrored = mirrored;
+    content.repaint();
 }
 
 void HalvorinBassAmpAudioProcessorEditor::updateMicMode (float cabIrTypeValue)
@@ -675,10 +707,14 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
         refreshParameterControls();
     if (requests.cabinetModeChanged.exchange (false))
         updateMicMode (valueOf (cabIrType));
-    if (requests.cabinetAChanged.exchange (false))
+    const bool cabinetAChanged = requests.cabinetAChanged.exchange (false);
+    const bool cabinetBChanged = requests.cabinetBChanged.exchange (false);
+    if (cabinetAChanged)
         updateCabDisplay (true, valueOf (cabOnA), valueOf (cabTypeA));
-    if (requests.cabinetBChanged.exchange (false))
+    if (cabinetBChanged)
         updateCabDisplay (false, valueOf (cabOnB), valueOf (cabTypeB));
+    if (cabinetAChanged || cabinetBChanged)
+        irMenu_->refreshResponse(); // whether the built-in cabinet plays before the response
     if (requests.micAChanged.exchange (false))
         updateMicPosition (micTypeLeft_->getSelectedId(), micAngleLeftSwitch_->getToggleState(), true);
     if (requests.micBChanged.exchange (false))
@@ -687,9 +723,12 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
         showChannel (processor.getActiveChannel() != 0);
     if (requests.irPathChanged.exchange (false))
     {
-        // the editor showed a response it assigned itself already
+        // the editor showed a response it assigned itself already; its state (loading,
+        // loaded, refused) is read again all the same
         if (! skipRefresh)
             irMenu_->setFilePath (processor.getIrPath());
+        else
+            irMenu_->refreshResponse();
         skipRefresh = false;
     }
     if (requests.presetNameChanged.exchange (false))
@@ -726,8 +765,37 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
 //==============================================================================
 void HalvorinBassAmpAudioProcessorEditor::setScale (double newScale)
 {
-    newScale = juce::jlimit (editorscale::minimumPercent / 100.0, editorscale::maximumPercent / 100.0, newScale);
+    newScale = juce::jlimit (editorscale::minimumPercent / 100.0, constrainer.getLargestPercent() / 100.0, newScale);
     setSize (juce::roundToInt (windowWidth * newScale), juce::roundToInt (windowHeight * newScale));
+}
+
+void HalvorinBassAmpAudioProcessorEditor::parentHierarchyChanged()
+{
+    fitToScreen();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::fitToScreen()
+{
+    // only a window on a screen has one to fit; offscreen (snapshots, tests) any size goes
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    auto& topLevel = *getTopLevelComponent();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (topLevel.getScreenBounds());
+    if (display == nullptr)
+        return;
+    // what surrounds the editor in its window (the application's bars), and the title bar
+    const auto own = topLevel.getLocalArea (this, getLocalBounds());
+    // a window manager may not have told the title bar's size yet: none counted then
+    const auto titleBar = peer->getFrameSizeIfPresent();
+    auto frame = titleBar ? *titleBar : juce::BorderSize<int>();
+    frame.setLeft (frame.getLeft() + own.getX());
+    frame.setTop (frame.getTop() + own.getY());
+    frame.setRight (frame.getRight() + topLevel.getWidth() - own.getRight());
+    frame.setBottom (frame.getBottom() + topLevel.getHeight() - own.getBottom());
+    constrainer.setLargestPercent (editorscale::largestFittingPercent (display->userArea, frame));
+    if (getWidth() > windowWidth * constrainer.getLargestPercent() / 100)
+        setScale (constrainer.getLargestPercent() / 100.0);
 }
 
 void HalvorinBassAmpAudioProcessorEditor::resized()

@@ -60,8 +60,12 @@ public:
     /** The 50 ms tick; public so that tests run it deterministically. */
     void timerCallback() override;
 
-    /** Shows the window at a scale (1.0 = 800 x 600), limited to 75..200 %. */
+    /** Shows the window at a scale (1.0 = 800 x 600), limited to 75 % and the largest
+        size that fits the screen the window is on (200 % off screen). */
     void setScale (double scale);
+    /** On a screen, the largest size offered becomes the largest that fits it, and a
+        larger window shrinks to that. */
+    void parentHierarchyChanged() override;
     double getScale() const noexcept { return scale; }
     /** The component that holds every control, in design coordinates. */
     juce::Component& getContent() noexcept { return content; }
@@ -69,6 +73,10 @@ public:
     void updateMicPosition (int micType, bool angled, bool isLeft);
     void updateCabDisplay (bool isLeft, float cabOn, float cabType);
     void updateMicMode (float cabIrTypeValue);
+    /** The cabinet picture of channel A's cabinet, or B's while A is off. */
+    void updateCabinetPicture();
+    pictures::Picture getShownCabinet() const noexcept { return shownCabinet; }
+    bool isCabinetMirrored() const noexcept { return content.cabinetMirrored; }
 
     /** Item ID a menu of n items shows for a value: 1 + ceiling(value x (n - 1)), in single precision. */
     static int menuItemIdFor (float value, int numItems) noexcept;
@@ -89,6 +97,9 @@ private:
     public:
         void paint (juce::Graphics& g) override;
         juce::Image background, background2x;
+        /** What stands under the head, drawn over the background's lower part. */
+        juce::Image cabinet, cabinet2x;
+        bool cabinetMirrored = false;
     };
 
     using Picture = pictures::Picture;
@@ -118,6 +129,7 @@ private:
     void addPicture (std::unique_ptr<juce::ImageComponent>& slot, const char* name, juce::Component& parent,
                      juce::Rectangle<int> bounds, Picture picture, bool visible = true);
 
+    void fitToScreen();
     void refreshParameterControls();
     void showChannel (bool channelB);
     void stepMenu (ComboBoxCustom& menu, int direction, int parameter);
@@ -137,6 +149,7 @@ private:
     int shownScalePercent = editorscale::defaultPercent;
     bool micsSharp = false;
 
+    Picture shownCabinet = Picture::count;
     bool skipRefresh = false;
     bool presetNameRefresh = false;
     int presetNameRefreshTicks = 0;
@@ -170,7 +183,7 @@ private:
         geqLevel1KKnob_, geqLevel2KKnob, geqLevel4KKnob;
 
     // cabinet strip
-    std::unique_ptr<juce::Component> cabContainer_;
+    std::unique_ptr<juce::ImageComponent> cabContainer_;
     std::unique_ptr<juce::ImageComponent> cabMicName_, cabLeftPointer_, micLeftPointer_, cabRightPointer_,
         micRightPointer_, cabTypeLeftBG_, cabTypeRightBG_, micTypeLeftBG_, micTypeRightBG_, diSliderLeftBG_,
         diSliderRightBG_, cabMicMonoSliderBG_, cabMicStereoSliderBG_;

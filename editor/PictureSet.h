@@ -40,7 +40,9 @@ enum class Picture : int
     inputMeter, clipLamp,
     // cabinet strip
     cabMicEmblem, pointerLeft, pointerRight, selectorField, diFieldLeft, diFieldRight, micRatioTrack,
-    micMixTracks, sliderHandle,
+    micMixTracks, sliderHandle, cabinetStrip,
+    // what stands under the head, one for each cabinet choice (the menu's order)
+    cabinetDI, cabinet1x12, cabinet4x10, cabinet8x10,
     // microphones: type 1..6, straight then angled, left then right (see micPicture)
     firstMicrophone,
     // dialogs
@@ -153,6 +155,11 @@ constexpr std::array<PictureFormat, numPictures> pictureTable { {
     { "micRatioTrack", 301, 20, 1 },
     { "micMixTracks", 637, 21, 1 },
     { "sliderHandle", 10, 8, 1 },
+    { "cabinetStrip", 800, 100, 1 },
+    { "cabinetDI", 800, 412, 1 },
+    { "cabinet1x12", 800, 412, 1 },
+    { "cabinet4x10", 800, 412, 1 },
+    { "cabinet8x10", 800, 412, 1 },
     detail::micFormat (0), detail::micFormat (1), detail::micFormat (2), detail::micFormat (3),
     detail::micFormat (4), detail::micFormat (5), detail::micFormat (6), detail::micFormat (7),
     detail::micFormat (8), detail::micFormat (9), detail::micFormat (10), detail::micFormat (11),
@@ -175,7 +182,16 @@ constexpr std::array<PictureFormat, numPictures> pictureTable { {
     { "titleLoad", 100, 20, 1 },
 } };
 
-static_assert (numPictures == 99, "the editor uses 99 pictures");
+static_assert (numPictures == 104, "the editor uses 104 pictures");
+
+/** Where the cabinet pictures stand in the window: below the head, to the bottom edge. */
+constexpr int cabinetTop = 188;
+
+/** The cabinet picture for a cabinet menu item (1 "D.I." to 4 "8 x 10"). */
+constexpr Picture cabinetPicture (int cabinetItem) noexcept
+{
+    return static_cast<Picture> (static_cast<int> (Picture::cabinetDI) + (cabinetItem < 1 ? 0 : cabinetItem > 4 ? 3 : cabinetItem - 1));
+}
 
 constexpr const PictureFormat& pictureFormat (Picture p) noexcept { return pictureTable[static_cast<size_t> (p)]; }
 

@@ -3,6 +3,7 @@
 #include "EditorInterface.h"
 #include "PatchDocument.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace halvorin
@@ -97,17 +98,27 @@ void PresetLibrary::offerSharedFactoryPresetsOnce()
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> PresetLibrary::readPresetFile (const juce::File& file)
+PresetLibrary::ReadResult PresetLibrary::readPresetFileExplained (const juce::File& file)
 {
+    if (! file.existsAsFile())
+        return { nullptr, file.isDirectory() ? "it is a folder, not a file" : "the file is not there" };
     // a size check first, so a huge file named like a preset is never read in
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maximumPresetFileBytes))
-        return nullptr;
+    if (file.getSize() > static_cast<juce::int64> (maximumPresetFileBytes))
+        return { nullptr, "it is far larger than any preset" };
 
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return nullptr;
+        return { nullptr, "it cannot be read (no permission, or a disk error)" };
     // parsed from memory, so nothing in the document can make the parser open another file
-    return parsePatchBytes (bytes.getData(), bytes.getSize());
+    auto document = parsePatchBytes (bytes.getData(), bytes.getSize());
+    if (document == nullptr)
+        return { nullptr, "it is damaged, or not a preset file" };
+    return { std::move (document), {} };
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::readPresetFile (const juce::File& file)
+{
+    return readPresetFileExplained (file).document;
 }
 
 namespace
@@ -143,9 +154,28 @@ bool PresetLibrary::writePresetFile (const juce::XmlElement& document, const juc
     return replaceFileContent (file, { text.toRawUTF8(), text.getNumBytesAsUTF8() });
 }
 
+bool PresetLibrary::LoadResult::applied() const noexcept
+{
+    return code == patchLoaded || code == patchFromNewerVersion;
+}
+
+PresetLibrary::LoadResult PresetLibrary::loadPresetExplained (EditorInterface& processor, const juce::File& file)
+{
+    auto read = readPresetFileExplained (file);
+    if (read.document == nullptr)
+        return { patchNotLoaded, read.problem };
+
+    LoadResult result { processor.loadPreset (std::move (read.document)), {} };
+    if (result.code == patchFromOtherProduct)
+        result.problem = "it was made by another product, not by " + juce::String (patchDeviceName);
+    else if (! result.applied())
+        result.problem = "it is not a preset file";
+    return result;
+}
+
 int PresetLibrary::loadPreset (EditorInterface& processor, const juce::File& file)
 {
-    return processor.loadPreset (readPresetFile (file));
+    return loadPresetExplained (processor, file).code;
 }
 
 bool PresetLibrary::savePreset (const EditorInterface& processor, const juce::File& file)
@@ -157,6 +187,91 @@ bool PresetLibrary::differsFromPreset (const EditorInterface& processor, const j
 {
     auto document = readPresetFile (file);
     return document != nullptr && processor.differsFromPreset (std::move (document));
+}
+
+//==============================================================================
+juce::String PresetLibrary::nameProblem (const juce::String& name, const juce::String& extension)
+{
+    if (name.isEmpty())
+        return "Please type a name.";
+
+    static constexpr const char* forbidden = "<>:\"/\\|?*";
+    juce::StringArray found;
+    bool control = false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 32 || c == 127)
+            control = true;
+        else if (juce::CharPointer_ASCII (forbidden).indexOf (c) >= 0)
+            found.addIfNotAlreadyThere (juce::String::charToString (c));
+    }
+    if (! found.isEmpty())
+        return "A name cannot contain " + found.joinIntoString (" ")
+               + "\nOther computers refuse any of < > : \" / \\ | ? * in a file name.";
+    if (control)
+        return "A name cannot contain tabs, line breaks or other control characters.";
+    if (name.endsWithChar ('.') || name.endsWithChar (' '))
+        return "A name cannot end with a dot or a space.";
+
+    // Windows keeps these for devices, whatever the extension
+    const auto base = name.upToFirstOccurrenceOf (".", false, false).trimEnd();
+    static const juce::StringArray reserved { "CON", "PRN", "AUX", "NUL",
+                                              "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                                              "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+    if (reserved.contains (base, true))
+        return "\"" + base + "\" is a device name on Windows and cannot name a file. Please choose another name.";
+
+    if ((name + extension).getNumBytesAsUTF8() > static_cast<size_t> (maximumNameBytes))
+        return "The name is too long. Please choose a shorter one.";
+    return {};
+}
+
+juce::String PresetLibrary::realPathOf (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
+    // the part that does not exist yet holds no link, so only its existing folder needs resolving
+    juce::StringArray missing;
+    auto existing = file;
+    while (! existing.exists())
+    {
+        const auto name = existing.getFileName();
+        if (existing.isSymbolicLink() || name == "." || name == ".." || existing.getParentDirectory() == existing)
+            return {}; // a dangling link leads nobody knows where
+        missing.insert (0, name);
+        existing = existing.getParentDirectory();
+    }
+
+#if JUCE_WINDOWS
+    auto resolved = existing.getLinkedTarget().getFullPathName();
+#else
+    char* real = ::realpath (existing.getFullPathName().toRawUTF8(), nullptr);
+    if (real == nullptr)
+        return {};
+    juce::String resolved { juce::CharPointer_UTF8 (real) };
+    ::free (real);
+#endif
+    for (const auto& name : missing)
+        resolved = resolved.trimCharactersAtEnd (juce::File::getSeparatorString()) + juce::File::getSeparatorString() + name;
+    return resolved;
+}
+
+juce::String PresetLibrary::outsideLibraryMessage (const juce::String& path)
+{
+    return "Nothing was written. Presets and their folders are made only inside the preset library, and this lies outside it:\n\""
+           + path + "\"";
+}
+
+bool PresetLibrary::liesWithin (const juce::File& file, const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return false;
+    const auto base = realPathOf (folder).trimCharactersAtEnd (juce::File::getSeparatorString());
+    const auto real = realPathOf (file);
+    const auto prefix = base + juce::File::getSeparatorString();
+    return base.isNotEmpty() && real.length() > prefix.length() && real.startsWith (prefix);
 }
 
 } // namespace halvorin

@@ -10,8 +10,9 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "pandoc could not convert ${SOURCE}: ${errors}")
 endif()
 
-# -k reads the UTF-8 text through preconv; A4 paper
-execute_process(COMMAND "${GROFF}" -k -ms -Tpdf -dpaper=a4 -P-pa4 "${roff}"
+# -k reads the UTF-8 text through preconv; -t lays out tables through tbl; A4 paper
+# -rHY=0: no hyphenation, so an option such as --list-presets is never split at a line end
+execute_process(COMMAND "${GROFF}" -k -t -ms -rHY=0 -Tpdf -dpaper=a4 -P-pa4 "${roff}"
     OUTPUT_FILE "${OUTPUT}.part" RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
     file(REMOVE "${OUTPUT}.part")

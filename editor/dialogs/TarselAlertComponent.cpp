@@ -9,6 +9,8 @@ namespace
     constexpr int buttonWidth = 108, buttonHeight = 30, buttonTop = 154;
     constexpr int singleOkX = 189, pairOkX = 129, pairCancelX = 248;
     constexpr int iconTop = 12;
+    /** The message box reaches under the picture's frame on both sides. */
+    constexpr float messageSideMargin = 18.0f;
 
     pictures::Picture iconPicture (int number) noexcept
     {
@@ -44,9 +46,8 @@ TarselAlertComponent::TarselAlertComponent (const juce::String& name)
 
     loadIcon (warningIcon);
 
-    titleText_.setJustificationType (juce::Justification::centred);
-    titleText_.setColour (juce::Label::textColourId, juce::Colours::black);
-    titleText_.setInterceptsMouseClicks (false, false);
+    titleText_.setTextColour (juce::Colours::black);
+    titleText_.setSideMargin (messageSideMargin);
     titleText_.setBounds (6, 56, 472, 92);
     addAndMakeVisible (titleText_);
 
@@ -69,7 +70,7 @@ TarselAlertComponent::~TarselAlertComponent()
 
 void TarselAlertComponent::setMessage (const juce::String& text)
 {
-    titleText_.setText (text, juce::dontSendNotification);
+    titleText_.setText (text);
 }
 
 juce::String TarselAlertComponent::getMessage() const { return titleText_.getText(); }

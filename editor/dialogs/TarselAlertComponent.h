@@ -1,13 +1,14 @@
 #pragma once
 
+#include "MessageText.h"
 #include "TarselModalPanel.h"
 #include "editor/widgets/Tarsel2StateKickButton.h"
 
 namespace halvorin
 {
 
-/** The editor's message box: the dialog picture, an icon, a centred message and one
-    (OK) or two (OK, CANCEL) picture buttons. It lives hidden inside its owner and is
+/** The editor's message box: the dialog picture, an icon, a centred message (wrapped
+    to fit whole, never cut) and one (OK) or two (OK, CANCEL) picture buttons. It lives hidden inside its owner and is
     shown modally; it keeps its last message, icon and layout until shown again. */
 class TarselAlertComponent : public TarselModalPanel,
                              public juce::Button::Listener
@@ -31,6 +32,7 @@ public:
     virtual void cancelPressed();  // closes
 
     juce::String getMessage() const;
+    MessageText& getMessageText() noexcept { return titleText_; }
     int getIconNumber() const noexcept { return iconNumber; }
     /** How many times an icon picture has been loaded (for checking that showing with
         an unchanged icon number keeps the picture it has). */
@@ -51,7 +53,7 @@ private:
     juce::Image background, icon;
     int iconNumber = warningIcon;
     int iconLoads = 0;
-    juce::Label titleText_;
+    MessageText titleText_ { "titleText_" };
     Tarsel2StateKickButton okButton { "OK" };
     Tarsel2StateKickButton cancelButton { "CANCEL" };
 

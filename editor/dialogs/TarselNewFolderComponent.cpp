@@ -1,6 +1,7 @@
 #include "TarselNewFolderComponent.h"
 
 #include "editor/EditorPictures.h"
+#include "plugin/PresetLibrary.h"
 
 namespace halvorin
 {
@@ -8,8 +9,6 @@ namespace
 {
     constexpr int okTimerMs = 200;
     constexpr int buttonWidth = 108, buttonHeight = 30, buttonTop = 154;
-    /** An extension longer than this is no extension worth keeping when a name is cut. */
-    constexpr int longestKeptExtension = 16;
 
     void setButtonPicture (Tarsel2StateKickButton& button, pictures::Picture picture)
     {
@@ -61,20 +60,6 @@ TarselNewFolderComponent::~TarselNewFolderComponent()
     cancelButton.removeListener (this);
 }
 
-juce::String TarselNewFolderComponent::makeLegalFolderName (const juce::String& typed)
-{
-    auto name = typed.removeCharacters ("\"#@,;:<>*^|?\\/");
-    const int length = name.length();
-    if (length <= maximumNameLength)
-        return name;
-
-    const int lastDot = name.lastIndexOfChar ('.');
-    const int extensionLength = length - lastDot;
-    if (lastDot > 0 && extensionLength <= longestKeptExtension)
-        return name.substring (0, maximumNameLength - extensionLength) + name.substring (lastDot);
-    return name.substring (0, maximumNameLength);
-}
-
 void TarselNewFolderComponent::show()
 {
     suspendParentIfNeeded();
@@ -96,24 +81,27 @@ void TarselNewFolderComponent::close()
 
 void TarselNewFolderComponent::okPressed()
 {
-    const auto name = makeLegalFolderName (textEditor_.getText());
+    const auto name = textEditor_.getText();
     if (name.isEmpty())
         return;
 
+    auto tell = [this] (const juce::String& message)
+    {
+        alertComponent_.setMessage (message);
+        alertComponent_.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+    };
+
+    if (const auto problem = PresetLibrary::nameProblem (name); problem.isNotEmpty())
+        return tell (problem);
+
     const auto folder = browser.getRoot().getChildFile (name);
     if (folder.exists())
-    {
-        alertComponent_.setMessage ("The folder name already exist! Try different name.");
-        alertComponent_.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
-        return;
-    }
-    // a name such as ".." resolves outside the browser's folder: never create there
+        return tell ("The folder name already exist! Try different name.");
+    if (allowedRoot != juce::File() && ! PresetLibrary::liesWithin (folder, allowedRoot))
+        return tell (PresetLibrary::outsideLibraryMessage (folder.getFullPathName()));
     if (folder.getParentDirectory() != browser.getRoot() || ! folder.createDirectory().wasOk() || ! folder.isDirectory())
-    {
-        alertComponent_.setMessage ("Couldn't create the folder! Try different name.");
-        alertComponent_.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
-        return;
-    }
+        return tell ("Couldn't create the folder! Try different name.");
+
     browser.refresh();
     close();
 }

@@ -5,10 +5,12 @@
 namespace halvorin
 {
 
-/** The new-folder prompt of a browser panel: the typed name, made into a legal folder
-    name, becomes a folder in the browser's current folder. Return clicks OK, Escape
-    CANCEL; OK stays disabled while nothing is typed. Problems are told through its
-    own alert, after which the prompt is modal again. */
+/** The new-folder prompt of a browser panel: the typed name becomes a folder in the
+    browser's current folder. A name a common file system refuses is refused with the
+    reason (the preset library's one rule for names), and so is a folder whose real
+    location lies outside the allowed root, when one is set. Return clicks OK,
+    Escape CANCEL; OK stays disabled while nothing is typed. Problems are told
+    through its own alert, after which the prompt is modal again. */
 class TarselNewFolderComponent : public TarselModalPanel,
                                  public juce::Button::Listener,
                                  public juce::TextEditor::Listener,
@@ -21,10 +23,8 @@ public:
     void show();
     void close();
 
-    /** The typed name without the characters " # @ , ; : < > * ^ | ? \ and /, and,
-        when longer than 128 characters, shortened keeping its extension. */
-    static juce::String makeLegalFolderName (const juce::String& typed);
-    static constexpr int maximumNameLength = 128;
+    /** Where folders may be made (real locations compared); none when empty. */
+    void setAllowedRoot (const juce::File& folder) { allowedRoot = folder; }
 
     /** The OK action: creates the folder, or tells why not. */
     void okPressed();
@@ -48,6 +48,7 @@ private:
     void timerCallback() override;
 
     juce::FileBrowserComponent& browser;
+    juce::File allowedRoot;
     juce::Image background;
     juce::Label titleText_;
     juce::TextEditor textEditor_;

@@ -8,7 +8,7 @@ namespace halvorin
 TarselSplashScreen::TarselSplashScreen()
     : TarselModalPanel ("splashScreen_")
 {
-    constexpr int aboutWidth = 460, aboutHeight = 532;
+    constexpr int aboutWidth = 460, aboutHeight = 532, versionWidth = 360;
     background = pictures::loadPicture (pictures::Picture::aboutBackground, 1);
     setSize (background.isValid() ? background.getWidth() : aboutWidth,
              background.isValid() ? background.getHeight() : aboutHeight);
@@ -20,10 +20,11 @@ TarselSplashScreen::TarselSplashScreen()
     closeButton_.addListener (this);
     addAndMakeVisible (closeButton_);
 
-    versionLabel_.setJustificationType (juce::Justification::bottomLeft);
+    // centred under the word mark, on the plate the picture draws for it
+    versionLabel_.setJustificationType (juce::Justification::centredBottom);
     versionLabel_.setColour (juce::Label::textColourId, juce::Colour (50, 50, 50));
     versionLabel_.setInterceptsMouseClicks (false, false);
-    versionLabel_.setBounds (92, 175, 360, 16);
+    versionLabel_.setBounds ((getWidth() - versionWidth) / 2, 175, versionWidth, 16);
     addAndMakeVisible (versionLabel_);
 
     setVisible (false);

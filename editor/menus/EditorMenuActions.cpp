@@ -14,6 +14,8 @@ EditorMenuActions::EditorMenuActions (Parts editorParts)
     parts.presetMenu.setRootFolder (presetRoot().getFullPathName());
     parts.presetMenu.setFilePattern (PresetLibrary::presetFilePattern);
     parts.irMenu.setFilePattern (TarselIrMenu::wavPattern);
+    parts.irMenu.setResponseSource ([&rig = parts.processor] { return rig.getResponseState(); });
+    parts.irMenu.onLoadRequested = [this] { openIrBrowser(); };
     parts.overwrite.setFailureAlert (&parts.alert);
 }
 
@@ -63,9 +65,11 @@ void EditorMenuActions::handleOptionMenuResult (int itemId)
     {
         case savePresetItem:
         {
+            // the reference came with the project: whatever it names, only a file
+            // inside the library is written over; anything else goes to the browser
             const auto presetPath = parts.processor.getPresetPath();
-            const auto target = presetPath.isEmpty() ? juce::File() : presetRoot().getChildFile (presetPath);
-            if (target.existsAsFile())
+            const auto target = presetPath.isEmpty() ? juce::File() : parts.presetMenu.resolve (presetPath);
+            if (target.existsAsFile() && PresetLibrary::liesWithin (target, presetRoot()))
             {
                 parts.overwrite.setTargetPath (target.getFullPathName());
                 parts.overwrite.setMessage (TarselHalvorinOverwriteComponent::questionFor (presetPath));
@@ -84,7 +88,7 @@ void EditorMenuActions::handleOptionMenuResult (int itemId)
             openUserManual (parts.alert, parts.opener);
             break;
         case websiteItem:
-            openMakerWebsite (parts.opener);
+            openMakerWebsite (parts.alert, parts.opener);
             break;
         default:
             break;
@@ -99,19 +103,44 @@ void EditorMenuActions::showNewerVersionMessageIfNeeded (int loadPatchResult)
     parts.alert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
 }
 
-void EditorMenuActions::loadCurrentPreset()
+juce::String EditorMenuActions::loadFailedMessage (const juce::String& presetPath, const juce::String& reason)
 {
-    parts.processor.setPresetPath (parts.presetMenu.getCurrentFile());
-    showNewerVersionMessageIfNeeded (parts.presetMenu.loadFile (parts.processor, parts.processor.getPresetPath()));
+    return "Couldn't load the preset \"" + presetPath + "\":\n" + reason + ".";
+}
+
+bool EditorMenuActions::loadCurrentPreset()
+{
+    // the reference changes only once the file has been applied, so a file that
+    // cannot be read leaves the channel, its reference and the name as they were
+    const auto chosen = parts.presetMenu.getCurrentFile();
+    const auto result = parts.presetMenu.loadFile (parts.processor, chosen);
+    if (! result.applied())
+    {
+        parts.alert.setMessage (loadFailedMessage (chosen, result.problem));
+        parts.alert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+        return false;
+    }
+    parts.processor.setPresetPath (chosen);
+    showNewerVersionMessageIfNeeded (result.code);
+    return true;
 }
 
 void EditorMenuActions::stepPreset (int direction)
 {
+    const auto before = parts.presetMenu.getShownPreset();
+    parts.presetMenu.rescan(); // steps over the library as it is now
     if (direction < 0)
         parts.presetMenu.selectPrevious();
     else
         parts.presetMenu.selectNext();
-    loadCurrentPreset();
+    if (parts.presetMenu.getCurrentFile() == before.shown.currentFile && parts.presetMenu.getShown().text == before.shown.text)
+        return; // nothing to step to
+
+    if (! loadCurrentPreset())
+    {
+        parts.presetMenu.restoreShownPreset (before);
+        return;
+    }
 
     auto& flags = parts.processor.getRefreshFlags();
     flags.presetNameChanged = true;
@@ -120,7 +149,11 @@ void EditorMenuActions::stepPreset (int direction)
 
 void EditorMenuActions::presetChosenFromMenu()
 {
-    loadCurrentPreset();
+    if (! loadCurrentPreset())
+    {
+        parts.presetMenu.refuseChoice();
+        return;
+    }
 
     auto& flags = parts.processor.getRefreshFlags();
     flags.presetNameChanged = true;

@@ -40,6 +40,8 @@ public:
     static juce::File presetRoot();
     /** The newer-version text for a preset reference. */
     static juce::String newerVersionMessage (const juce::String& presetPath);
+    /** The text for a preset that could not be loaded, naming it and why. */
+    static juce::String loadFailedMessage (const juce::String& presetPath, const juce::String& reason);
 
     void ensurePresetFolder();
     /** The option menu's entries. */
@@ -47,7 +49,8 @@ public:
     /** Pops up the option menu under a component; the choice goes to handleOptionMenuResult. */
     void showOptionMenu (juce::Component& under);
     void handleOptionMenuResult (int itemId);
-    /** -1 previous, +1 next preset, loaded at once. */
+    /** -1 previous, +1 next preset, loaded at once; a preset that cannot be loaded
+        is named with the reason and changes nothing, and the next step goes past it. */
     void stepPreset (int direction);
     /** The preset menu's label notification: a preset was chosen. */
     void presetChosenFromMenu();
@@ -59,7 +62,9 @@ public:
     void showNewerVersionMessageIfNeeded (int loadPatchResult);
 
 private:
-    void loadCurrentPreset();
+    /** Loads the menu's current file and, once applied, makes it the channel's
+        reference; false (with the reason shown) when it could not be applied. */
+    bool loadCurrentPreset();
 
     Parts parts;
     JUCE_DECLARE_WEAK_REFERENCEABLE (EditorMenuActions)

@@ -75,6 +75,11 @@ void TarselFileBrowser::build (int browserFlags)
         browser->setFileName ({});
     browser->addListener (this);
     browser->setBounds (0, 50, 640, 375);
+    // the "file:" legend beside the name field: the framework's dark text would be
+    // lost on the panel's dark picture
+    for (auto* child : browser->getChildren())
+        if (auto* legend = dynamic_cast<juce::Label*> (child))
+            legend->setColour (juce::Label::textColourId, legendColour());
     addAndMakeVisible (*browser);
 
     titleText_.setName ("titleText_");
@@ -114,6 +119,22 @@ void TarselFileBrowser::setStartFolder (const juce::File& folder)
 juce::File TarselFileBrowser::getSelectedFile() const
 {
     return browser->getSelectedFile (0);
+}
+
+juce::TextEditor* TarselFileBrowser::findNameField() const
+{
+    // the framework's browser has one text field of its own: the file name
+    for (auto* child : browser->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            return field;
+    return nullptr;
+}
+
+juce::String TarselFileBrowser::getTypedName() const
+{
+    if (const auto* field = findNameField())
+        return field->getText();
+    return browser->getSelectedFile (0).getFileName();
 }
 
 void TarselFileBrowser::show()

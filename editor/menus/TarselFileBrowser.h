@@ -34,6 +34,8 @@ public:
     static constexpr int panelWidth = 640;
     static constexpr int panelHeight = 480;
     static constexpr int timerPeriodMs = 200;
+    /** The colour of the browser's own legends ("file:") on the panel's dark picture. */
+    static juce::Colour legendColour() { return juce::Colour (0xffe8e8e8); }
 
     /** The framework's browser flags for a mode (1 to 5). */
     static int flagsForMode (int mode) noexcept;
@@ -54,6 +56,9 @@ public:
 
     /** The file the browser would act on: the typed name in save mode, the selection otherwise. */
     juce::File getSelectedFile() const;
+    /** The text of the file-name field as typed (save mode), before the framework
+        turns it into a file: "a/b" or "../x" stay visible as what they are. */
+    juce::String getTypedName() const;
 
     juce::FileBrowserComponent& getFileBrowser() noexcept { return *browser; }
     juce::Button& getOkButton() noexcept { return okButton; }
@@ -79,6 +84,7 @@ protected:
 
 private:
     void build (int browserFlags);
+    juce::TextEditor* findNameField() const;
 
     int mode;
     juce::File startFolder;

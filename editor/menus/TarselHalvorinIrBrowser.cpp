@@ -90,22 +90,23 @@ void TarselHalvorinIrBrowser::okPressed()
 
 bool TarselHalvorinIrBrowser::assignFromMenu (const juce::String& path, bool& skipRefreshFlag)
 {
+    const auto refuse = [this] (const char* message)
+    {
+        editorAlert.setMessage (message);
+        editorAlert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+        // the refused file never shows as the one that plays
+        irMenu.refreshResponse();
+        return false;
+    };
     if (path.length() >= maxPathCharacters)
-    {
-        editorAlert.setMessage (menuTooLongMessage);
-        editorAlert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
-        return false;
-    }
+        return refuse (menuTooLongMessage);
     if (! juce::File::isAbsolutePath (path) || ! checkWav (juce::File (path)))
-    {
-        editorAlert.setMessage (unrecognisedMessage);
-        editorAlert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
-        return false;
-    }
+        return refuse (unrecognisedMessage);
 
     processor.setIrPath (path);
     skipRefreshFlag = true; // the menu already shows the file
     raiseIrRequests (processor);
+    irMenu.refreshResponse();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "TarselFileBrowser.h"
 #include "TarselHalvorinPresetMenu.h"
 #include "plugin/EditorInterface.h"
+#include "plugin/PresetLibrary.h"
 
 namespace halvorin
 {
@@ -27,21 +28,23 @@ TarselHalvorinOverwriteComponent::TarselHalvorinOverwriteComponent (EditorInterf
 
 bool TarselHalvorinOverwriteComponent::saveConfirmed()
 {
-    bool saved = true;
+    auto result = TarselHalvorinPresetMenu::SaveResult::saved;
     if (processor != nullptr && presetMenu != nullptr)
     {
-        saved = presetMenu->savePreset (*processor, targetPath);
-        if (saved)
+        result = presetMenu->savePreset (*processor, targetPath);
+        if (result == TarselHalvorinPresetMenu::SaveResult::saved)
             processor->setPresetPath (presetMenu->getCurrentFile());
     }
     close();
 
-    if (! saved && failureAlert != nullptr)
+    if (result != TarselHalvorinPresetMenu::SaveResult::saved && failureAlert != nullptr)
     {
-        failureAlert->setMessage (saveFailedMessage (targetPath));
+        failureAlert->setMessage (result == TarselHalvorinPresetMenu::SaveResult::outsideLibrary
+                                      ? PresetLibrary::outsideLibraryMessage (targetPath)
+                                      : saveFailedMessage (targetPath));
         failureAlert->show (okOnly, warningIcon);
     }
-    return saved;
+    return result == TarselHalvorinPresetMenu::SaveResult::saved;
 }
 
 void TarselHalvorinOverwriteComponent::okPressed()

@@ -21,6 +21,9 @@ TarselHalvorinPresetBrowser::TarselHalvorinPresetBrowser (EditorInterface& owner
     overwriteComponent_.setTopLeftPosition (77, 130);
     addChildComponent (overwriteComponent_);
 
+    if (auto* newFolder = getNewFolderComponent())
+        newFolder->setAllowedRoot (presetRoot);
+
     alert_.setSuspendParent (true);
     alert_.setTopLeftPosition (77, 130);
     addChildComponent (alert_);
@@ -30,14 +33,20 @@ TarselHalvorinPresetBrowser::~TarselHalvorinPresetBrowser() = default;
 
 bool TarselHalvorinPresetBrowser::isInsidePresetRoot (const juce::File& file) const
 {
-    return file.isAChildOf (presetRoot);
+    return PresetLibrary::liesWithin (file, presetRoot);
+}
+
+bool TarselHalvorinPresetBrowser::isLibraryFolder (const juce::File& folder) const
+{
+    if (! folder.isDirectory())
+        return false;
+    return isInsidePresetRoot (folder) || PresetLibrary::realPathOf (folder) == PresetLibrary::realPathOf (presetRoot);
 }
 
 void TarselHalvorinPresetBrowser::show()
 {
     // The root may only now exist (created just before the browser opens).
-    const auto folder = getFileBrowser().getRoot();
-    if (folder != presetRoot && ! isInsidePresetRoot (folder))
+    if (! isLibraryFolder (getFileBrowser().getRoot()))
         setStartFolder (presetRoot);
     TarselFileBrowser::show();
 }
@@ -45,8 +54,7 @@ void TarselHalvorinPresetBrowser::show()
 void TarselHalvorinPresetBrowser::timerCallback()
 {
     auto& fileBrowser = getFileBrowser();
-    const auto folder = fileBrowser.getRoot();
-    const bool folderInside = folder == presetRoot || isInsidePresetRoot (folder);
+    const bool folderInside = isLibraryFolder (fileBrowser.getRoot());
     const bool fileInside = isInsidePresetRoot (getSelectedFile());
 
     if (auto* newFolder = getNewFolderButton())
@@ -56,36 +64,51 @@ void TarselHalvorinPresetBrowser::timerCallback()
 
 void TarselHalvorinPresetBrowser::okPressed()
 {
-    const auto selected = getSelectedFile();
-    auto path = selected.getFullPathName();
+    const auto folder = getFileBrowser().getRoot();
+    auto name = getTypedName();
+    if (name.isEmpty() || ! isLibraryFolder (folder))
+        return; // SAVE is disabled there: nothing to say
 
-    // Only inside the preset root, and only a name, not the folder being shown.
-    if (path.isNotEmpty() && isInsidePresetRoot (selected) && selected != getFileBrowser().getRoot())
+    auto tell = [this] (const juce::String& message)
     {
-        if (! path.endsWith (PresetLibrary::presetFileExtension))
-            path << PresetLibrary::presetFileExtension;
-        const juce::File target (path);
+        alert_.setMessage (message);
+        alert_.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+    };
 
-        if (target.existsAsFile())
-        {
-            overwriteComponent_.setTargetPath (path);
-            overwriteComponent_.setMessage (TarselHalvorinOverwriteComponent::questionFor (target.getRelativePathFrom (presetRoot)));
-            overwriteComponent_.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
-        }
-        else if (! target.isDirectory())
-        {
-            if (presetMenu.savePreset (processor, path))
-            {
-                processor.setPresetPath (presetMenu.getCurrentFile());
-                getFileBrowser().refresh();
-                close();
-            }
-            else
-            {
-                alert_.setMessage (TarselHalvorinOverwriteComponent::saveFailedMessage (path));
-                alert_.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
-            }
-        }
+    // the rule is for the name as the preset shows it, without its extension
+    if (name.endsWith (PresetLibrary::presetFileExtension))
+        name = name.dropLastCharacters (juce::String (PresetLibrary::presetFileExtension).length());
+    if (const auto problem = PresetLibrary::nameProblem (name, PresetLibrary::presetFileExtension); problem.isNotEmpty())
+        return tell (problem);
+
+    const auto target = folder.getChildFile (name + PresetLibrary::presetFileExtension);
+    const auto path = target.getFullPathName();
+    if (! isInsidePresetRoot (target))
+        return tell (PresetLibrary::outsideLibraryMessage (path));
+
+    if (target.existsAsFile())
+    {
+        overwriteComponent_.setTargetPath (path);
+        overwriteComponent_.setMessage (TarselHalvorinOverwriteComponent::questionFor (target.getRelativePathFrom (presetRoot)));
+        overwriteComponent_.show (TarselAlertComponent::okCancel, TarselAlertComponent::warningIcon);
+        return;
+    }
+    if (target.isDirectory())
+        return;
+
+    switch (presetMenu.savePreset (processor, path))
+    {
+        case TarselHalvorinPresetMenu::SaveResult::saved:
+            processor.setPresetPath (presetMenu.getCurrentFile());
+            getFileBrowser().refresh();
+            close();
+            break;
+        case TarselHalvorinPresetMenu::SaveResult::outsideLibrary:
+            tell (PresetLibrary::outsideLibraryMessage (path));
+            break;
+        case TarselHalvorinPresetMenu::SaveResult::failed:
+            tell (TarselHalvorinOverwriteComponent::saveFailedMessage (path));
+            break;
     }
 }
 

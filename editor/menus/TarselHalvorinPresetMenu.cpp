@@ -4,11 +4,13 @@
 #include "plugin/PatchDocument.h"
 #include "plugin/PresetLibrary.h"
 
+#include <utility>
+
 namespace halvorin
 {
 
-TarselHalvorinPresetMenu::TarselHalvorinPresetMenu (const juce::String& name)
-    : TarselOptionMenuTree (name)
+TarselHalvorinPresetMenu::TarselHalvorinPresetMenu (const juce::String& name, FolderListing::Limits limits)
+    : TarselOptionMenuTree (name, limits)
 {
     setFilePattern (PresetLibrary::presetFilePattern);
 }
@@ -41,28 +43,31 @@ void TarselHalvorinPresetMenu::compareWithFile (EditorInterface& processor)
         markEdited();
 }
 
-int TarselHalvorinPresetMenu::loadFile (EditorInterface& processor, const juce::String& presetName)
+PresetLibrary::LoadResult TarselHalvorinPresetMenu::loadFile (EditorInterface& processor, const juce::String& presetName)
 {
     const auto file = resolve (presetName);
-    if (file == juce::File() || ! file.existsAsFile())
-        return patchNotLoaded;
-    return PresetLibrary::loadPreset (processor, file);
+    if (file == juce::File())
+        return { patchNotLoaded, "the preset library cannot be found" };
+    return PresetLibrary::loadPresetExplained (processor, file);
 }
 
-bool TarselHalvorinPresetMenu::savePreset (EditorInterface& processor, const juce::String& path)
+TarselHalvorinPresetMenu::SaveResult TarselHalvorinPresetMenu::savePreset (EditorInterface& processor, const juce::String& path)
 {
     const auto file = resolve (path);
-    if (file == juce::File() || file.isDirectory())
-        return false;
+    if (file == juce::File() || file.isDirectory() || ! juce::File::isAbsolutePath (getRootFolder()))
+        return SaveResult::failed;
 
+    // the real locations are compared, so neither "..", nor a full path, nor a link
+    // inside the library that leads elsewhere makes the write land outside it
     const juce::File root (getRootFolder());
-    const auto relative = file.isAChildOf (root) ? file.getRelativePathFrom (root) : file.getFullPathName();
+    if (! PresetLibrary::liesWithin (file, root))
+        return SaveResult::outsideLibrary;
 
     if (! PresetLibrary::savePreset (processor, file))
-        return false;
+        return SaveResult::failed;
 
-    setCurrentFile (relative);
-    return true;
+    setCurrentFile (file.getRelativePathFrom (root));
+    return SaveResult::saved;
 }
 
 void TarselHalvorinPresetMenu::setCurrentFile (const juce::String& relativePath)
@@ -92,8 +97,77 @@ void TarselHalvorinPresetMenu::handleMenuResult (int itemId)
 {
     if (itemId < 1 || itemId > getNextItemId() - 1)
         return;
+    const auto before = getShownPreset();
+    choiceRefused = false;
     TarselOptionMenuTree::handleMenuResult (itemId);
-    edited = false;
+    if (std::exchange (choiceRefused, false))
+        restoreShownPreset (before);
+    else
+        edited = false;
+}
+
+void TarselHalvorinPresetMenu::restoreShownPreset (const ShownPreset& before)
+{
+    restoreShown (before.shown);
+    edited = before.edited;
+}
+
+//==============================================================================
+juce::String TarselHalvorinPresetMenu::fitName (const juce::String& text, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    const juce::String ellipsis = juce::String::charToString (static_cast<juce::juce_wchar> (0x2026));
+    const auto mark = text.endsWith (editedMark) ? juce::String (editedMark) : juce::String();
+    const auto name = text.dropLastCharacters (mark.length());
+    // the longest beginning that fits with the ellipsis and the mark
+    int low = 0, high = name.length();
+    while (low < high)
+    {
+        const auto mid = (low + high + 1) / 2;
+        if (font.getStringWidthFloat (name.substring (0, mid).trimEnd() + ellipsis + mark) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return name.substring (0, low).trimEnd() + ellipsis + mark;
+}
+
+juce::Rectangle<int> TarselHalvorinPresetMenu::getNameArea() const
+{
+    auto area = getBorderSize().subtractedFrom (getLocalBounds());
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return area;
+
+    // only what is drawn over the label hides part of it
+    const auto ownIndex = parent->getIndexOfChildComponent (this);
+    for (int i = ownIndex + 1; i < parent->getNumChildComponents(); ++i)
+    {
+        const auto* sibling = parent->getChildComponent (i);
+        if (! sibling->isVisible() || ! sibling->getBounds().intersects (getBounds()))
+            continue;
+        const auto covered = sibling->getBounds().getIntersection (getBounds()) - getPosition();
+        if (covered.getCentreX() >= area.getCentreX())
+            area.setRight (juce::jmax (area.getX(), juce::jmin (area.getRight(), covered.getX())));
+        else
+            area.setLeft (juce::jmin (area.getRight(), juce::jmax (area.getX(), covered.getRight())));
+    }
+    return area;
+}
+
+void TarselHalvorinPresetMenu::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::Label::backgroundColourId));
+    const auto area = getNameArea();
+    const auto nameFont = getLookAndFeel().getLabelFont (*this);
+    g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.setFont (nameFont);
+    // a little room, as the drawn glyphs may be a fraction wider than measured
+    constexpr float measuringSlack = 1.0f;
+    g.drawText (fitName (getText(), nameFont, static_cast<float> (area.getWidth()) - measuringSlack), area,
+                getJustificationType(), false);
 }
 
 } // namespace halvorin

@@ -3,36 +3,15 @@
 namespace halvorin
 {
 
-namespace
-{
-    // A folder linked into itself must not make the rescan run forever.
-    constexpr int maxFolderDepth = 16;
-
-    juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
-    {
-        auto children = folder.findChildFiles (whatToFind | juce::File::ignoreHiddenFiles, false, pattern);
-        struct ByName
-        {
-            static int compareElements (const juce::File& a, const juce::File& b)
-            {
-                return a.getFileName().compareNatural (b.getFileName());
-            }
-        };
-        ByName order;
-        children.sort (order);
-        return children;
-    }
-} // namespace
-
-TarselOptionMenuTree::TarselOptionMenuTree (const juce::String& name)
-    : juce::Label (name, {})
+TarselOptionMenuTree::TarselOptionMenuTree (const juce::String& name, FolderListing::Limits limits)
+    : juce::Label (name, {}), listing (limits)
 {
     rootFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    configureListing();
     setEditable (false, false, false);
     setJustificationType (juce::Justification::centred);
     setColour (juce::Label::textColourId, juce::Colours::white);
     setFont (juce::Font (13.0f));
-    menus.emplace_back();
 }
 
 TarselOptionMenuTree::~TarselOptionMenuTree() = default;
@@ -44,31 +23,45 @@ juce::String TarselOptionMenuTree::toPlatformSeparators (const juce::String& pat
     return path.replaceCharacter ('/', juce::File::getSeparatorChar());
 }
 
+void TarselOptionMenuTree::configureListing()
+{
+    listing.setRoot (juce::File::isAbsolutePath (rootFolder) ? juce::File (rootFolder) : juce::File(), filePattern, recursive);
+}
+
 void TarselOptionMenuTree::setRootFolder (const juce::String& path)
 {
     rootFolder = toPlatformSeparators (path);
+    configureListing();
+}
+
+void TarselOptionMenuTree::setRecursive (bool shouldListSubFolders)
+{
+    recursive = shouldListSubFolders;
+    configureListing();
 }
 
 void TarselOptionMenuTree::setFilePattern (const juce::String& pattern)
 {
     filePattern = pattern.isEmpty() ? juce::String ("*") : pattern;
+    configureListing();
 }
 
 void TarselOptionMenuTree::setCurrentFile (const juce::String& relativePath)
 {
     currentFile = toPlatformSeparators (relativePath);
+    stepAnchorFile.clear();
     rescan();
     showText (juce::File::createFileWithoutCheckingPath (currentFile).getFileNameWithoutExtension());
 }
 
 juce::String TarselOptionMenuTree::getItemPath (int index) const
 {
-    return itemPaths[index];
+    return listing.getItemPath (index);
 }
 
 juce::String TarselOptionMenuTree::getItemName (int index) const
 {
-    return itemNames[index];
+    return listing.getItemName (index);
 }
 
 juce::String TarselOptionMenuTree::getCurrentFilePath() const
@@ -92,64 +85,42 @@ void TarselOptionMenuTree::showText (const juce::String& text)
 
 bool TarselOptionMenuTree::rescan()
 {
-    itemPaths.clearQuick();
-    itemNames.clearQuick();
-    menus.clear();
-    nextItemId = 1;
-    menuCount = 0;
-    currentFound = false;
-
-    if (juce::File::isAbsolutePath (rootFolder) && juce::File (rootFolder).isDirectory())
-    {
-        buildMenu (juce::File (rootFolder), 0);
-    }
-    else
-    {
-        menus.emplace_back();
-        menuCount = 1;
-    }
-
-    if (! currentFound)
-        currentItemId = 0;
+    listing.refresh();
+    const auto path = getCurrentFilePath();
+    const auto index = path.isEmpty() ? -1 : listing.indexOfPath (path);
+    currentFound = index >= 0;
+    currentItemId = currentFound ? index + 1 : 0;
     return currentFound;
 }
 
-int TarselOptionMenuTree::buildMenu (const juce::File& folder, int depth)
+juce::PopupMenu TarselOptionMenuTree::buildMenu (int folderIndex) const
 {
+    const auto& folders = listing.getFolders();
+    const auto& folder = folders[static_cast<size_t> (folderIndex)];
     juce::PopupMenu menu;
-
-    if (recursive && depth < maxFolderDepth)
-    {
-        for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories, "*"))
-        {
-            const auto index = buildMenu (subFolder, depth + 1);
-            menu.addSubMenu (subFolder.getFileName(), menus[static_cast<size_t> (index)]);
-        }
-    }
-
-    const auto currentPath = getCurrentFilePath();
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles, filePattern))
-    {
-        const auto fullPath = file.getFullPathName();
-        const bool isCurrent = currentPath.isNotEmpty() && fullPath == currentPath;
-        if (isCurrent)
-        {
-            currentItemId = nextItemId;
-            currentFound = true;
-        }
-        menu.addItem (nextItemId, file.getFileName(), true, isCurrent);
-        itemPaths.add (fullPath);
-        itemNames.add (file.getFileNameWithoutExtension());
-        ++nextItemId;
-    }
-
-    menus.push_back (std::move (menu));
-    return menuCount++;
+    for (const auto subFolder : folder.subFolders)
+        menu.addSubMenu (folders[static_cast<size_t> (subFolder)].location.getFileName(), buildMenu (subFolder));
+    for (int index = folder.firstItem; index < folder.firstItem + folder.numItems; ++index)
+        menu.addItem (index + 1, listing.getItemFileName (index), true, index + 1 == currentItemId);
+    return menu;
 }
 
 const juce::PopupMenu& TarselOptionMenuTree::getRootMenu() const
 {
-    return menus.back();
+    if (builtMenu.listingVersion != listing.getVersion() || builtMenu.tickedItemId != currentItemId)
+    {
+        builtMenu.menu = listing.getFolders().empty() ? juce::PopupMenu() : buildMenu (0);
+        if (listing.wasCut())
+        {
+            juce::PopupMenu::Item more (listingCutText);
+            more.itemID = -1; // disabled, so it can never be the result
+            more.isEnabled = false;
+            builtMenu.menu.addItem (std::move (more));
+        }
+        builtMenu.listingVersion = listing.getVersion();
+        builtMenu.tickedItemId = currentItemId;
+    }
+    return builtMenu.menu;
 }
 
 juce::PopupMenu TarselOptionMenuTree::getMenuToShow() const
@@ -167,44 +138,71 @@ juce::PopupMenu TarselOptionMenuTree::getMenuToShow() const
 
 void TarselOptionMenuTree::selectItem (int itemId)
 {
-    if (itemId < 1 || itemId > nextItemId - 1 || itemPaths[0].isEmpty())
+    if (itemId < 1 || itemId > getNextItemId() - 1 || getItemPath (0).isEmpty())
         return;
     currentItemId = itemId;
-    currentFile = relativeToRoot (itemPaths[itemId - 1]);
-    showText (itemNames[itemId - 1]);
+    currentFile = relativeToRoot (getItemPath (itemId - 1));
+    stepAnchorFile.clear();
+    showText (getItemName (itemId - 1));
+}
+
+int TarselOptionMenuTree::stepOrigin() const
+{
+    if (stepAnchorFile.isNotEmpty())
+        if (const auto index = listing.indexOfPath (rootFolder + juce::File::getSeparatorString() + stepAnchorFile); index >= 0)
+            return index + 1;
+    return currentItemId;
 }
 
 void TarselOptionMenuTree::selectNext()
 {
-    const auto lastId = nextItemId - 1;
-    selectItem (currentItemId >= lastId ? 1 : currentItemId + 1);
+    const auto lastId = getNextItemId() - 1;
+    const auto origin = stepOrigin();
+    selectItem (origin >= lastId ? 1 : origin + 1);
 }
 
 void TarselOptionMenuTree::selectPrevious()
 {
-    const auto lastId = nextItemId - 1;
-    selectItem (currentItemId <= 1 ? lastId : currentItemId - 1);
+    const auto lastId = getNextItemId() - 1;
+    const auto origin = stepOrigin();
+    selectItem (origin <= 1 ? lastId : origin - 1);
+}
+
+TarselOptionMenuTree::Shown TarselOptionMenuTree::getShown() const
+{
+    return { currentFile, getText(), lastNotifiedFile, currentItemId };
+}
+
+void TarselOptionMenuTree::restoreShown (const Shown& shown)
+{
+    const auto refused = currentFile;
+    currentFile = shown.currentFile;
+    lastNotifiedFile = shown.lastNotifiedFile;
+    currentItemId = shown.itemId;
+    showText (shown.text);
+    stepAnchorFile = refused != currentFile ? refused : juce::String();
 }
 
 void TarselOptionMenuTree::handleMenuResult (int itemId)
 {
-    if (itemId < 1 || itemId > nextItemId - 1)
+    if (itemId < 1 || itemId > getNextItemId() - 1)
         return;
 
     currentItemId = itemId;
-    currentFile = relativeToRoot (itemPaths[itemId - 1]);
+    currentFile = relativeToRoot (getItemPath (itemId - 1));
+    stepAnchorFile.clear();
 
     if (currentFile != lastNotifiedFile)
     {
         // The listeners load the new file before the name changes on screen.
         callChangeListeners();
         lastNotifiedFile = currentFile;
-        showText (itemNames[itemId - 1]);
+        showText (getItemName (itemId - 1));
     }
     else
     {
         // Reaches the listeners only when the shown text changes, e.g. when it carried the edited mark.
-        setText (itemNames[itemId - 1], juce::sendNotificationSync);
+        setText (getItemName (itemId - 1), juce::sendNotificationSync);
     }
 }
 

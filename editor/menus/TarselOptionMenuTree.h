@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "FolderListing.h"
 
-#include <vector>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace halvorin
 {
@@ -13,11 +13,17 @@ namespace halvorin
 
     Item IDs run depth-first: the files of the first sub-folder tree (its deepest
     folders first) come before those of a folder itself, so the root folder's own
-    files get the highest IDs. Paths use the platform's separator. */
+    files get the highest IDs. Paths use the platform's separator.
+
+    The tree is kept in a FolderListing: a rescan re-reads only the folders that
+    changed, and the popup menu is built only when it is shown, so a click, a step
+    or a re-set name costs about one status call per folder, not a walk of the
+    whole library. */
 class TarselOptionMenuTree : public juce::Label
 {
 public:
-    explicit TarselOptionMenuTree (const juce::String& componentName);
+    explicit TarselOptionMenuTree (const juce::String& componentName,
+                                   FolderListing::Limits limits = FolderListing::Limits());
     ~TarselOptionMenuTree() override;
 
     virtual void setRootFolder (const juce::String& path);
@@ -26,32 +32,48 @@ public:
     /** Makes an item of the last rescan current and shows its name, without notifying. */
     virtual void selectItem (int itemId);
 
-    void setRecursive (bool shouldListSubFolders) noexcept { recursive = shouldListSubFolders; }
+    void setRecursive (bool shouldListSubFolders);
     void setFilePattern (const juce::String& pattern);
     juce::String getCurrentFile() const { return currentFile; }
     int getCurrentItemId() const noexcept { return currentItemId; }
     /** Full path and name without extension of an item by zero-based index (ID - 1). */
     juce::String getItemPath (int index) const;
     juce::String getItemName (int index) const;
-    int getNextItemId() const noexcept { return nextItemId; }
+    int getNextItemId() const noexcept { return listing.getNumItems() + 1; }
     juce::String getRootFolder() const { return rootFolder; }
+    const FolderListing& getListing() const noexcept { return listing; }
 
     /** The next item, or the first after the last. */
     virtual void selectNext();
     /** The previous item, or the last before the first. */
     virtual void selectPrevious();
 
-    /** Rebuilds the item lists and menus from disk; true when the current file was found. */
+    /** Brings the item lists up to date with the disk; true when the current file was found. */
     bool rescan();
     /** Root folder + separator + current file, or empty when either is empty. */
     juce::String getCurrentFilePath() const;
 
-    /** The root folder's menu as built by the last rescan. */
+    /** The root folder's menu for the last rescan (built on first use). */
     const juce::PopupMenu& getRootMenu() const;
     /** What the popup shows: the root menu, or a disabled "(no choices)" entry when it is empty. */
     juce::PopupMenu getMenuToShow() const;
+    /** The disabled last entry of a menu whose listing was cut by its limits. */
+    static constexpr const char* listingCutText = "(more than the menu can list)";
     /** Whether the last rescan found the current file. */
     bool wasCurrentFileFound() const noexcept { return currentFound; }
+
+    /** What the label shows and which item it stands for: taken before a choice, and
+        put back when the choice is refused (a file that cannot be used). */
+    struct Shown
+    {
+        juce::String currentFile, text, lastNotifiedFile;
+        int itemId = 0;
+    };
+    Shown getShown() const;
+    /** Puts back what was shown before a refused choice. The next step with
+        selectNext or selectPrevious goes on from the refused item, so one file that
+        cannot be used never blocks the way. */
+    void restoreShown (const Shown& shown);
 
     /** A path with "/" turned into the platform's separator where that is another character. */
     static juce::String toPlatformSeparators (const juce::String& path);
@@ -73,20 +95,29 @@ protected:
     void showText (const juce::String& text);
 
 private:
-    int buildMenu (const juce::File& folder, int depth);
+    void configureListing();
+    juce::PopupMenu buildMenu (int folderIndex) const;
+    /** The item the next step starts from. */
+    int stepOrigin() const;
 
+    FolderListing listing;
     juce::String rootFolder;
     juce::String filePattern { "*" };
     juce::String currentFile;
     int currentItemId = 0;
     juce::String lastNotifiedFile;
-    juce::StringArray itemPaths;
-    juce::StringArray itemNames;
-    std::vector<juce::PopupMenu> menus;
-    int menuCount = 0;
-    int nextItemId = 1;
+    /** The refused file a step goes on from; empty when the current item is the origin. */
+    juce::String stepAnchorFile;
     bool recursive = true;
     bool currentFound = false;
+
+    struct BuiltMenu
+    {
+        juce::PopupMenu menu;
+        int listingVersion = -1;
+        int tickedItemId = -1;
+    };
+    mutable BuiltMenu builtMenu;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TarselOptionMenuTree)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarselOptionMenuTree)

@@ -3,16 +3,20 @@
 // real folder, the about box, and the option menu's manual and website entries. Every
 // test runs with HOME and the XDG folders in a temporary folder of its own.
 
+#include "ReviewPictures.h"
 #include "editor/EditorPictures.h"
 #include "editor/dialogs/OptionMenuEntries.h"
 #include "editor/dialogs/TarselAlertComponent.h"
 #include "editor/dialogs/TarselNewFolderComponent.h"
 #include "editor/dialogs/TarselSplashScreen.h"
 #include "plugin/MakerAddresses.h"
+#include "plugin/PresetLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,6 +384,79 @@ TEST (AlertComponent, OneAndTwoButtonLayoutsPlaceTheirButtons)
     }
 }
 
+TEST (AlertComponent, LongMessagesWrapWholeAndNeverCutAPath)
+{
+    const juce::String deepPath = "/home/someone/Documents/Tarsel/Presets/HalvorinBassAmp/Live Sets/2024 Summer Tour/"
+                                  "Festival Stages/Outdoor/Sound check/Finger style, warm/Preset with a long name.zelp";
+    const juce::String unbroken = "/" + juce::String::repeatedString ("averyveryverylongfoldername", 7) + "/Nope/Name.zelp";
+    const juce::String messages[] = {
+        "Couldn't save the preset! The folder may be full or read-only.\n\"" + deepPath + "\"",
+        "Couldn't save the preset! The folder may be full or read-only.\n\"" + unbroken + "\"",
+        PresetLibrary::outsideLibraryMessage (deepPath),
+        "Short.",
+    };
+    TarselAlertComponent alert;
+    const auto box = alert.getMessageText().getTextBox();
+    ASSERT_GT (box.getWidth(), 400.0f);
+    auto withoutSpaces = [] (const juce::String& text) { return text.removeCharacters (" \n"); };
+    for (const auto& message : messages)
+    {
+        SCOPED_TRACE (message);
+        const auto layout = MessageText::layOut (message, box);
+        EXPECT_TRUE (layout.fits);
+        EXPECT_GE (layout.font.getHeight(), MessageText::smallestFontHeight);
+        EXPECT_LE (layout.lines.size() * layout.font.getHeight(), box.getHeight());
+        for (const auto& line : layout.lines)
+            EXPECT_LE (layout.font.getStringWidthFloat (line), box.getWidth()) << line;
+        // every character is on a line: only spaces where a line breaks go
+        EXPECT_EQ (withoutSpaces (layout.lines.joinIntoString ("")), withoutSpaces (message));
+    }
+
+    // a path too long for one line breaks after its separators, not inside names
+    juce::StringArray folders;
+    for (int i = 0; i < 12; ++i)
+        folders.add ("FolderNumber" + juce::String (i));
+    const auto path = "/" + folders.joinIntoString ("/") + "/Name.zelp";
+    const auto lines = MessageText::wrap (path, juce::Font (15.0f), 200.0f);
+    ASSERT_GT (lines.size(), 2);
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE (lines[i].endsWithChar ('/')) << lines[i];
+    EXPECT_EQ (lines.joinIntoString (""), path);
+}
+
+TEST (AlertComponent, ShowsALongPathWholeOnScreen)
+{
+    REQUIRE_DISPLAY();
+    EditorStage stage;
+    TarselAlertComponent alert;
+    alert.setTopLeftPosition (157, 130);
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+
+    const juce::String path = "/home/someone/Documents/Tarsel/Presets/HalvorinBassAmp/Nope/Name.zelp";
+    alert.setMessage ("Couldn't save the preset! The folder may be full or read-only.\n\"" + path + "\"");
+    alert.show (TarselAlertComponent::okOnly, TarselAlertComponent::warningIcon);
+    testing::keepPictureForReview (alert, "alert-long-path");
+
+    // the message's ink stays inside its box, clear of the dialog's edges
+    auto& text = alert.getMessageText();
+    const auto picture = text.createComponentSnapshot (text.getLocalBounds(), false, 1.0f);
+    int left = picture.getWidth(), right = -1;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (picture.getPixelAt (x, y).getAlpha() > 128)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+    ASSERT_GE (right, 0) << "the message is drawn";
+    EXPECT_GE (left, text.getTextBox().getX()) << "clear of the dialog's frame";
+    EXPECT_LT (right, text.getTextBox().getRight());
+    EXPECT_TRUE (text.getLayout().fits);
+    EXPECT_TRUE (text.getLayout().lines.joinIntoString ("").contains (path.removeCharacters (" ")));
+    alert.close();
+}
+
 //==============================================================================
 // The new-folder prompt inside a browser panel
 
@@ -433,31 +510,6 @@ public:
     TarselNewFolderComponent dialog;
 };
 
-TEST (NewFolderComponent, MakesLegalNamesCappedAt128CharactersKeepingTheExtension)
-{
-    const juce::String a200 = juce::String::repeatedString ("a", 200);
-    struct NameCase
-    {
-        juce::String typed, legal;
-    };
-    const NameCase cases[] {
-        { "Bass \"live\" #2 @home, mix; v1: <a> *^| ? \\ / end", "Bass live 2 home mix v1 a     end" },
-        { "\"#@,;:<>*^|?\\/", "" },
-        { "Plain name", "Plain name" },
-        { juce::String::repeatedString ("b", 128), juce::String::repeatedString ("b", 128) },
-        { a200 + ".bank", juce::String::repeatedString ("a", 123) + ".bank" },
-        { a200, juce::String::repeatedString ("a", 128) },
-        { "x." + a200, ("x." + a200).substring (0, 128) }, // an "extension" longer than a name is no extension
-        { "#" + juce::String::repeatedString ("c", 130), juce::String::repeatedString ("c", 128) },
-    };
-    for (const auto& c : cases)
-    {
-        const auto legal = TarselNewFolderComponent::makeLegalFolderName (c.typed);
-        EXPECT_EQ (legal, c.legal) << c.typed;
-        EXPECT_LE (legal.length(), 128);
-    }
-}
-
 TEST (NewFolderComponent, CreatesTheFolderOrTellsWhyNot)
 {
     REQUIRE_DISPLAY();
@@ -475,18 +527,20 @@ TEST (NewFolderComponent, CreatesTheFolderOrTellsWhyNot)
         bool dialogStaysOpen;
     };
     const juce::String exists = "The folder name already exist! Try different name.";
-    const juce::String failed = "Couldn't create the folder! Try different name.";
     const juce::String longName = juce::String::repeatedString ("n", 150) + ".set";
-    // 128 characters of three bytes each: legal here, too long for the file system
+    // 128 characters of three bytes each: more than a file system takes in one name
     const juce::String tooManyBytes = juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 128);
     const FolderCase cases[] {
         { "plain name", "Fingerstyle", "Fingerstyle", {}, false },
-        { "forbidden characters removed", "Slap/Pop: #1", "SlapPop 1", {}, false },
-        { "only forbidden characters", "\"#@,;:<>*^|?\\/", {}, {}, true },
-        { "over-long, extension kept", longName, juce::String::repeatedString ("n", 124) + ".set", {}, false },
+        { "characters every system takes", "Slap & Pop #1, v2; @home ^", "Slap & Pop #1, v2; @home ^", {}, false },
+        { "a long name, as typed", longName, longName, {}, false },
+        { "forbidden characters are refused, not removed", "Slap/Pop: #1", {}, PresetLibrary::nameProblem ("Slap/Pop: #1"), true },
+        { "a name that climbs out", "..", {}, PresetLibrary::nameProblem (".."), true },
+        { "a trailing space", "Live ", {}, PresetLibrary::nameProblem ("Live "), true },
+        { "a device name", "aux", {}, PresetLibrary::nameProblem ("aux"), true },
+        { "too many bytes for a file system", tooManyBytes, {}, PresetLibrary::nameProblem (tooManyBytes), true },
         { "an existing folder", "Taken", {}, exists, true },
         { "an existing file", "a file", {}, exists, true },
-        { "the file system refuses the name", tooManyBytes, {}, failed, true },
     };
     for (const auto& c : cases)
     {
@@ -501,6 +555,7 @@ TEST (NewFolderComponent, CreatesTheFolderOrTellsWhyNot)
         if (c.message.isNotEmpty())
         {
             EXPECT_EQ (s.dialog.getAlert().getMessage(), c.message);
+            testing::keepPictureForReview (s.dialog, juce::String ("new-folder ") + c.name);
             EXPECT_EQ (s.dialog.getAlert().getIconNumber(), TarselAlertComponent::warningIcon);
             EXPECT_FALSE (s.dialog.getAlert().getCancelButton().isVisible());
         }
@@ -514,8 +569,34 @@ TEST (NewFolderComponent, CreatesTheFolderOrTellsWhyNot)
         else
         {
             EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false).size(), before);
+            EXPECT_FALSE (root.getChildFile ("Slap").exists());
         }
     }
+}
+
+TEST (NewFolderComponent, MakesNoFolderWhoseRealPlaceIsOutsideItsAllowedRoot)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    const auto root = home.documents().getChildFile ("Presets");
+    const auto elsewhere = home.folder().getChildFile ("elsewhere");
+    root.createDirectory();
+    elsewhere.createDirectory();
+    const auto link = root.getChildFile ("Linked");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+
+    NewFolderStage s (link); // the browser shows the linked folder, which looks as if inside
+    s.dialog.setAllowedRoot (root);
+    s.typeAndClickOk ("Escaped");
+    ASSERT_TRUE (s.dialog.getAlert().isVisible());
+    EXPECT_EQ (s.dialog.getAlert().getMessage(), PresetLibrary::outsideLibraryMessage (link.getChildFile ("Escaped").getFullPathName()));
+    EXPECT_FALSE (elsewhere.getChildFile ("Escaped").exists());
+    s.stage.clickOn (s.dialog.getAlert().getOkButton());
+
+    s.browser.setRoot (root); // inside it, the same name is made
+    s.typeAndClickOk ("Escaped");
+    EXPECT_FALSE (s.dialog.getAlert().isVisible());
+    EXPECT_TRUE (root.getChildFile ("Escaped").isDirectory());
 }
 
 TEST (NewFolderComponent, AnAlertInsideTheDialogLeavesTheDialogModalAfterwards)
@@ -657,18 +738,53 @@ TEST (SplashScreen, ShowsTheVersionLineAndClosesByItsButton)
     EXPECT_FALSE (about.isCurrentlyModal (false));
 }
 
+TEST (SplashScreen, ItsPartsDoNotOverlapAndTheVersionIsCentred)
+{
+    TarselSplashScreen about;
+    const auto background = pictures::loadPicture (pictures::Picture::aboutBackground, 1);
+    ASSERT_EQ (background.getBounds(), about.getLocalBounds());
+
+    // nothing of the picture's lettering lies under the close button: light pixels there
+    // would be the word mark the button covers
+    const auto button = about.getCloseButton().getBounds();
+    int lettering = 0;
+    for (int y = button.getY(); y < button.getBottom(); ++y)
+        for (int x = button.getX(); x < button.getRight(); ++x)
+        {
+            const auto p = background.getPixelAt (x, y);
+            lettering += p.getRed() > 140 && p.getGreen() > 130 && p.getBlue() > 100 ? 1 : 0;
+        }
+    EXPECT_EQ (lettering, 0) << "lettering under the close button at " << button.toString();
+
+    // the version line's pixels: what changes when the text is set
+    about.setVisible (true);
+    const auto without = about.createComponentSnapshot (about.getLocalBounds());
+    about.setVersionText (TarselSplashScreen::versionLine());
+    const auto with = about.createComponentSnapshot (about.getLocalBounds());
+    juce::Rectangle<int> text;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (text.isEmpty());
+    // a pixel of rounding either way, as the text's width is odd or even
+    EXPECT_NEAR (text.getCentreX(), about.getWidth() / 2, 1) << text.toString();
+    EXPECT_FALSE (text.intersects (button));
+}
+
 //==============================================================================
 // The option menu's own entries
 
 struct RecordingOpener
 {
     juce::StringArray opened;
+    /** Whether an application takes what is opened. */
     bool answer = true;
     SystemOpener get()
     {
-        return [this] (const juce::String& target) {
+        return [this] (const juce::String& target, OpenVerdict verdict) {
             opened.add (target);
-            return answer;
+            verdict (answer);
         };
     }
 };
@@ -739,31 +855,119 @@ TEST (OptionMenuEntries, AnInstalledManualIsHandedToTheOpener)
 
 TEST (OptionMenuEntries, TheWebsiteEntryOpensTheMakersAddress)
 {
+    TarselAlertComponent alert;
     RecordingOpener opener;
-    openMakerWebsite (opener.get());
+    openMakerWebsite (alert, opener.get());
     EXPECT_EQ (opener.opened, juce::StringArray (juce::String (HALVORIN_MAKER_WEBSITE)));
     EXPECT_TRUE (opener.opened[0].startsWith ("https://"));
+    EXPECT_FALSE (alert.isVisible()) << "a browser took it: nothing to say";
+}
+
+TEST (OptionMenuEntries, WhenNoApplicationOpensItTheWindowGivesThePathOrAddressAndCopiesIt)
+{
+    REQUIRE_DISPLAY();
+    TemporaryHome home;
+    EditorStage stage;
+    TarselAlertComponent alert;
+    alert.setTopLeftPosition (157, 130);
+    stage.addChildComponent (alert);
+    stage.putOnScreen();
+    const auto manual = home.documents().getChildFile ("Tarsel/User Manuals/HalvorinBassAmp Manual.pdf");
+    ASSERT_TRUE (manual.create().wasOk());
+
+    struct EntryCase
+    {
+        const char* name;
+        std::function<void (const SystemOpener&)> choose;
+        juce::String expectedMessage, expectedClipboard;
+    };
+    const EntryCase cases[] {
+        { "User Manual, no PDF viewer", [&alert] (const SystemOpener& open) { openUserManual (alert, open, {}); },
+          "No application opened the user manual. It is here (the path is on the clipboard):\n\"" + manual.getFullPathName() + "\"",
+          manual.getFullPathName() },
+        { "Tarsel Website, no browser", [&alert] (const SystemOpener& open) { openMakerWebsite (alert, open); },
+          "No web browser opened the Tarsel website. Its address (now on the clipboard):\n" + juce::String (HALVORIN_MAKER_WEBSITE),
+          HALVORIN_MAKER_WEBSITE },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::SystemClipboard::copyTextToClipboard ("something else");
+        RecordingOpener opener;
+        opener.answer = false;
+        c.choose (opener.get());
+
+        ASSERT_EQ (opener.opened.size(), 1);
+        ASSERT_TRUE (alert.isVisible());
+        EXPECT_TRUE (alert.isCurrentlyModal (true));
+        EXPECT_EQ (alert.getMessage(), c.expectedMessage);
+        EXPECT_EQ (alert.getIconNumber(), TarselAlertComponent::sadIcon);
+        EXPECT_FALSE (alert.getCancelButton().isVisible());
+        EXPECT_TRUE (alert.getMessageText().getLayout().fits);
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), c.expectedClipboard);
+        testing::keepPictureForReview (alert, juce::String ("not-opened ") + c.name);
+        alert.close();
+    }
 }
 
 TEST (OptionMenuEntries, TheDefaultOpenerRefusesWhatIsNeitherAnAddressNorAFullPath)
 {
     const auto open = defaultSystemOpener();
-    EXPECT_FALSE (open ("HalvorinBassAmp Manual.pdf"));
-    EXPECT_FALSE (open ({}));
+    for (const juce::String target : { "HalvorinBassAmp Manual.pdf", "", "ftp://example.com" })
+    {
+        std::optional<bool> verdict;
+        open (target, [&verdict] (bool opened) { verdict = opened; });
+        ASSERT_TRUE (verdict.has_value()) << target << ": told at once";
+        EXPECT_FALSE (*verdict) << target;
+    }
+}
+
+/** A stand-in for the desktop's opener, first on the search path while it lives: it
+    records how many arguments it got and the first, then ends with the given code. A
+    stand-in for the system's browser ends the same way, so no real one ever starts. */
+class FakeDesktopOpener
+{
+public:
+    FakeDesktopOpener (const juce::File& folder, int exitCode) : record (folder.getChildFile ("opened.txt"))
+    {
+        const auto bin = folder.getChildFile ("bin");
+        bin.createDirectory();
+        const auto exitLine = "exit " + juce::String (exitCode) + "\n";
+        writeScript (bin.getChildFile ("xdg-open"), "printf '%s|%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + ".part\"\n"
+                                                    "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n" + exitLine);
+        writeScript (bin.getChildFile ("x-www-browser"), exitLine);
+        oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", (bin.getFullPathName() + ":/usr/bin:/bin").toRawUTF8(), 1);
+    }
+    ~FakeDesktopOpener() { setenv ("PATH", oldPath.toRawUTF8(), 1); }
+
+    static void writeScript (const juce::File& file, const juce::String& body)
+    {
+        file.replaceWithText ("#!/bin/sh\n" + body, false, false, "\n"); // a script: no carriage returns
+        chmod (file.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    const juce::File record;
+
+private:
+    juce::String oldPath;
+};
+
+/** Runs the message loop until the verdict comes, for at most a few seconds. */
+std::optional<bool> openAndWait (const SystemOpener& open, const juce::String& target)
+{
+    std::optional<bool> verdict;
+    open (target, [&verdict] (bool opened) { verdict = opened; });
+    for (int waited = 0; waited < 5000 && ! verdict.has_value(); waited += 20)
+        pump (20);
+    return verdict;
 }
 
 TEST (OptionMenuEntries, TheDefaultOpenerHandsTheDocumentToTheDesktopAsOneArgumentNeverAsCode)
 {
     TemporaryHome home;
-    // a stand-in for the desktop's opener, first on the search path: it records its arguments
-    const auto bin = home.folder().getChildFile ("bin");
-    const auto record = home.folder().getChildFile ("opened.txt");
     const auto marker = home.folder().getChildFile ("injected");
-    bin.createDirectory();
-    bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + ".part\"\n"
-                                                   "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                                   false, false, "\n"); // a script: no carriage returns
-    chmod (bin.getChildFile ("xdg-open").getFullPathName().toRawUTF8(), 0755);
+    FakeDesktopOpener desktop (home.folder(), 0);
 
     // a manual with spaces, quotes and shell syntax in its path, executable as on a shared drive
     const auto manual = home.documents().getChildFile ("It's \"$(touch " + marker.getFullPathName() + ")\"/HalvorinBassAmp Manual.pdf");
@@ -771,17 +975,68 @@ TEST (OptionMenuEntries, TheDefaultOpenerHandsTheDocumentToTheDesktopAsOneArgume
     ASSERT_TRUE (manual.replaceWithText ("#!/bin/sh\ntouch " + marker.getFullPathName() + "\n", false, false, "\n"));
     chmod (manual.getFullPathName().toRawUTF8(), 0755);
 
-    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    const bool started = defaultSystemOpener() (manual.getFullPathName());
-    setenv ("PATH", oldPath.toRawUTF8(), 1);
-    ASSERT_TRUE (started);
-
-    for (int wait = 0; wait < 100 && ! record.existsAsFile(); ++wait)
-        juce::Thread::sleep (20);
-    ASSERT_TRUE (record.existsAsFile()) << "the opener was never started";
-    EXPECT_EQ (record.loadFileAsString(), "1|" + manual.getFullPathName() + "\n");
+    const auto verdict = openAndWait (defaultSystemOpener(), manual.getFullPathName());
+    ASSERT_TRUE (verdict.has_value()) << "no verdict";
+    EXPECT_TRUE (*verdict) << "the opener ended well";
+    ASSERT_TRUE (desktop.record.existsAsFile()) << "the opener was never started";
+    EXPECT_EQ (desktop.record.loadFileAsString(), "1|" + manual.getFullPathName() + "\n");
     EXPECT_FALSE (marker.exists()) << "nothing in the path, nor the document itself, ran as a command";
+}
+
+TEST (OptionMenuEntries, TheDefaultOpenerSaysWhenNothingOpenedItOrItIsStillBusy)
+{
+    TemporaryHome home;
+    const auto manual = home.documents().getChildFile ("HalvorinBassAmp Manual.pdf");
+    manual.create();
+    const juce::String address = HALVORIN_MAKER_WEBSITE;
+
+    struct OpenerCase
+    {
+        const char* name;
+        int exitCode;
+        bool expectedOpened;
+    };
+    // xdg-open's own codes: 3 no tool found to open it, 4 the action failed
+    const OpenerCase cases[] { { "no application", 3, false }, { "the application failed", 4, false }, { "opened", 0, true } };
+    for (const auto& c : cases)
+    {
+        for (const auto& target : { manual.getFullPathName(), address })
+        {
+            SCOPED_TRACE (juce::String (c.name) + ": " + target);
+            FakeDesktopOpener desktop (home.folder(), c.exitCode);
+            const auto verdict = openAndWait (defaultSystemOpener(), target);
+            ASSERT_TRUE (verdict.has_value());
+            EXPECT_EQ (*verdict, c.expectedOpened);
+            EXPECT_EQ (desktop.record.loadFileAsString(), "1|" + target + "\n");
+            desktop.record.deleteFile();
+        }
+    }
+
+    // no opener at all on the path
+    {
+        const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", home.folder().getChildFile ("empty").getFullPathName().toRawUTF8(), 1);
+        const auto verdict = openAndWait (defaultSystemOpener(), address);
+        setenv ("PATH", oldPath.toRawUTF8(), 1);
+        ASSERT_TRUE (verdict.has_value());
+        EXPECT_FALSE (*verdict);
+    }
+
+    // an opener that waits on the application it started: opened, once the short
+    // verdict time is up, while the opener still runs
+    {
+        const auto bin = home.folder().getChildFile ("slow");
+        const auto ended = home.folder().getChildFile ("ended");
+        bin.createDirectory();
+        FakeDesktopOpener::writeScript (bin.getChildFile ("xdg-open"), "sleep 2\ntouch \"" + ended.getFullPathName() + "\"\n");
+        const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", (bin.getFullPathName() + ":/usr/bin:/bin").toRawUTF8(), 1);
+        const auto verdict = openAndWait (defaultSystemOpener (300), manual.getFullPathName());
+        setenv ("PATH", oldPath.toRawUTF8(), 1);
+        ASSERT_TRUE (verdict.has_value());
+        EXPECT_TRUE (*verdict);
+        EXPECT_FALSE (ended.exists()) << "the verdict did not wait for the application";
+    }
 }
 
 } // namespace

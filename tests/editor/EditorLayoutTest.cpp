@@ -5,6 +5,7 @@
 
 #include "editor/EditorPictures.h"
 #include "editor/widgets/FilmStrip.h"
+#include "plugin/Parameters.h"
 
 namespace halvorin
 {
@@ -223,6 +224,116 @@ TEST (EditorLayout, DialogsLieHiddenAboveEverythingAndTheLogoOpensTheAboutBox)
     EXPECT_FALSE (about.isVisible());
 }
 
+TEST (EditorLayout, ThePowerLampIsLitWhileThePlugInRunsAndDarkWhileBypassed)
+{
+    // lit red pixels of the top-right power button as drawn in the window
+    const auto litPixels = [] (float bypassValue)
+    {
+        EditorRig rig;
+        rig.processor.setParameter (bypass, bypassValue);
+        auto& editor = rig.open();
+        editor.timerCallback();
+        const auto shown = editor.createComponentSnapshot (rig.windowBounds ("bypassSwitch_"), true, 1.0f);
+        int lit = 0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto p = shown.getPixelAt (x, y);
+                lit += p.getRed() > 150 && p.getRed() > p.getGreen() + 60 && p.getRed() > p.getBlue() + 60 ? 1 : 0;
+            }
+        return lit;
+    };
+    // "bypass" on (1) means the chain processes
+    EXPECT_GT (litPixels (1.0f), 20) << "running: the lamp glows";
+    EXPECT_EQ (litPixels (0.0f), 0) << "bypassed: no red at all";
+}
+
+/** The cabinet picture as the window should show it in a window area, mirrored or not. */
+juce::Image expectedCabinet (Picture picture, bool mirrored, juce::Rectangle<int> windowArea)
+{
+    const auto whole = pictures::loadPicture (picture, 1);
+    juce::Image expected (juce::Image::ARGB, windowArea.getWidth(), windowArea.getHeight(), true);
+    for (int y = 0; y < windowArea.getHeight(); ++y)
+        for (int x = 0; x < windowArea.getWidth(); ++x)
+        {
+            const int wx = windowArea.getX() + x;
+            expected.setPixelAt (x, y, whole.getPixelAt (mirrored ? whole.getWidth() - 1 - wx : wx, windowArea.getY() + y - pictures::cabinetTop));
+        }
+    return expected;
+}
+
+TEST (EditorLayout, TheCabinetOnScreenIsChannelAsCabinetOrBsWhileAIsOff)
+{
+    // between the two microphone controls (they end at x 375 and start at x 425), below the strip
+    const juce::Rectangle<int> gap { 378, 332, 44, 230 };
+    struct Case { float onA; int itemA; float onB; int itemB; Picture shown; bool mirrored; };
+    const Case cases[] {
+        { 1.0f, 1, 1.0f, 4, Picture::cabinetDI, false },
+        { 1.0f, 2, 1.0f, 1, Picture::cabinet1x12, false },
+        { 1.0f, 3, 0.0f, 2, Picture::cabinet4x10, false },
+        { 1.0f, 4, 1.0f, 3, Picture::cabinet8x10, false },
+        { 0.0f, 1, 1.0f, 3, Picture::cabinet4x10, false }, // A off: B's
+        { 0.0f, 4, 1.0f, 2, Picture::cabinet1x12, true },  // B's one speaker under B's microphone
+    };
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        rig.processor.setParameter (cabOnA, c.onA);
+        rig.processor.setParameter (cabTypeA, HalvorinBassAmpAudioProcessorEditor::menuValueFor (c.itemA, 4));
+        rig.processor.setParameter (cabOnB, c.onB);
+        rig.processor.setParameter (cabTypeB, HalvorinBassAmpAudioProcessorEditor::menuValueFor (c.itemB, 4));
+        auto& editor = rig.open();
+        editor.timerCallback();
+        EXPECT_EQ (editor.getShownCabinet(), c.shown) << c.itemA << " " << c.itemB;
+        EXPECT_EQ (editor.isCabinetMirrored(), c.mirrored) << c.itemA << " " << c.itemB;
+        const auto shown = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (differingPixels (shown, gap, expectedCabinet (c.shown, c.mirrored, gap), 0, 1), 0) << c.itemA << " " << c.itemB;
+    }
+
+    // the four pictures really differ where the microphones stand
+    for (auto a : { Picture::cabinetDI, Picture::cabinet1x12, Picture::cabinet4x10 })
+        for (auto b : { Picture::cabinet1x12, Picture::cabinet4x10, Picture::cabinet8x10 })
+        {
+            if (a < b)
+            {
+                EXPECT_GT (differingPixels (expectedCabinet (a, false, { 0, 330, 800, 240 }), { 0, 0, 800, 240 },
+                                            expectedCabinet (b, false, { 0, 330, 800, 240 }), 0, 1), 800 * 240 / 4);
+            }
+        }
+
+    // a change of cabinet reaches the picture with the processor's request
+    EditorRig rig;
+    rig.processor.setParameter (cabOnA, 1.0f);
+    rig.processor.setParameter (cabTypeA, HalvorinBassAmpAudioProcessorEditor::menuValueFor (3, 4));
+    auto& editor = rig.open();
+    editor.timerCallback();
+    ASSERT_EQ (editor.getShownCabinet(), Picture::cabinet4x10);
+    rig.processor.setParameter (cabTypeA, HalvorinBassAmpAudioProcessorEditor::menuValueFor (1, 4));
+    editor.timerCallback();
+    EXPECT_EQ (editor.getShownCabinet(), Picture::cabinetDI);
+}
+
+TEST (EditorLayout, HidingTheCabinetStripHidesItsLegendsToo)
+{
+    EditorRig rig;
+    rig.processor.setCabinetViewOpen (true);
+    auto& editor = rig.open();
+    editor.timerCallback();
+    // the left "CAB" row name and the "MIC A" heading, in window coordinates
+    const juce::Rectangle<int> legends[] { { 18, 232, 36, 20 }, { 84, 306, 60, 16 } };
+    const auto cabinet = editor.getShownCabinet();
+
+    const auto open = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    for (const auto& area : legends)
+        EXPECT_GT (differingPixels (open, area, expectedCabinet (cabinet, false, area), 0, 1), 20) << "shown: " << area.toString();
+
+    rig.press ("cabViewSwitch_");
+    ASSERT_FALSE (rig.child ("cabContainer_").isVisible());
+    const auto closed = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    for (const auto& area : legends)
+        EXPECT_EQ (differingPixels (closed, area, expectedCabinet (cabinet, false, area), 0, 1), 0) << "hidden: " << area.toString();
+}
+
 //==============================================================================
 // Microphone places: every control reaches the bottom edge; angled ones reach 15 pixels
 // past the side edge; the straight right one ends at the right edge.
@@ -347,6 +458,82 @@ TEST (EditorScaling, AHostSizeBetweenTheStepsIsDrawnAtThatScale)
     EXPECT_DOUBLE_EQ (editor.getScale(), 1.1);
     EXPECT_EQ (rig.windowBounds ("ampGainKnob_"), (juce::Rectangle<float> (120, 113, 34, 34) * 1.1f).getSmallestIntegerContainer());
     EXPECT_EQ (rig.processor.getEditorScalePercent(), 110);
+}
+
+TEST (EditorScaling, TheLargestSizeOfferedIsTheLargestThatFitsTheScreen)
+{
+    struct Case { juce::Rectangle<int> usable; juce::BorderSize<int> frame; int percent; };
+    const Case cases[] {
+        { { 0, 0, 2560, 1440 }, {}, 200 },                 // room to spare: the range's top
+        { { 0, 0, 1920, 1170 }, { 64, 4, 4, 4 }, 183 },    // 1920 x 1200 less a panel, an application's bars
+        { { 0, 30, 1920, 1170 }, { 0, 0, 0, 0 }, 195 },    // the height decides: 1170 / 600
+        { { 0, 0, 1600, 1200 }, {}, 200 },                 // exactly 200 %
+        { { 0, 0, 1599, 1200 }, {}, 199 },                 // a pixel short: rounded down, never up
+        { { 0, 0, 1366, 728 }, { 30, 0, 0, 0 }, 116 },     // a small laptop
+        { { 0, 0, 560, 420 }, {}, 75 },                    // too small even for 75 %: 75 % all the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (editorscale::largestFittingPercent (c.usable, c.frame), c.percent) << c.usable.toString();
+
+    EXPECT_EQ (editorscale::offeredPercents (183), (std::vector<int> { 75, 100, 125, 150, 183 }));
+    EXPECT_EQ (editorscale::offeredPercents (200), (std::vector<int> { 75, 100, 125, 150, 200 }));
+    EXPECT_EQ (editorscale::offeredPercents (110), (std::vector<int> { 75, 100, 110 }));
+
+    // the corner offers the largest that fits in place of 200 %
+    editorscale::ScaleConstrainer constrainer;
+    constrainer.setLargestPercent (183);
+    for (const auto& [asked, width] : { std::pair<int, int> { 3000, 1464 }, { 1600, 1464 }, { 1400, 1464 }, { 1300, 1200 } })
+    {
+        juce::Rectangle<int> bounds { 0, 0, asked, asked * 3 / 4 };
+        constrainer.checkBounds (bounds, { 0, 0, 800, 600 }, { 0, 0, 4000, 4000 }, false, false, true, true);
+        EXPECT_EQ (bounds.getWidth(), width) << asked;
+    }
+}
+
+TEST (EditorScaling, ARememberedSizeTooLargeForTheScreenOpensAtTheLargestThatFits)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (screen, nullptr);
+    ASSERT_GE (screen->userArea.getHeight(), 1200) << "the test needs a screen with room for 200 %";
+
+    // a window whose own bars take all but 1100 pixels of the screen's height, as an
+    // application's menu and option bars would on a smaller screen
+    const int bars = screen->userArea.getHeight() - 1100;
+    const int expected = editorscale::largestFittingPercent (screen->userArea, { bars, 0, 0, 0 });
+    ASSERT_LT (expected, 200);
+
+    EditorRig rig;
+    rig.processor.setEditorScalePercent (200);
+    auto& editor = rig.open();
+    EXPECT_EQ (editor.getWidth(), 1600) << "off screen, the remembered size";
+
+    // like the application's window, it follows the editor's size
+    struct Window final : juce::Component
+    {
+        int bars = 0;
+        void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight() + bars); }
+    } window;
+    window.bars = bars;
+    window.setTopLeftPosition (screen->userArea.getPosition());
+    window.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (0, bars);
+    EXPECT_EQ (window.getHeight(), 1200 + bars);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    EXPECT_EQ (editor.getWidth(), editorscale::designWidth * expected / 100);
+    EXPECT_EQ (editor.getHeight(), editorscale::designHeight * expected / 100);
+    ASSERT_NE (editor.getConstrainer(), nullptr);
+    EXPECT_EQ (editor.getConstrainer()->getMaximumWidth(), editorscale::designWidth * expected / 100);
+    editor.setScale (2.0); // asked for again: still no larger than the screen allows
+    EXPECT_EQ (editor.getWidth(), editorscale::designWidth * expected / 100);
+    EXPECT_EQ (rig.processor.getEditorScalePercent(), juce::roundToInt (100.0 * editor.getWidth() / editorscale::designWidth));
+
+    window.removeChildComponent (&editor);
+    window.removeFromDesktop();
 }
 
 juce::MemoryBlock stateOf (HalvorinBassAmpAudioProcessor& processor)

@@ -2,7 +2,10 @@
 // scratch folder of WAV files: what is shown, what is assigned, what is refused and
 // with which message.
 
+#include "EditorTestSupport.h"
 #include "MenuTestRig.h"
+
+#include "plugin/Parameters.h"
 
 namespace halvorin
 {
@@ -110,22 +113,107 @@ TEST_F (IrControls, NothingAssignedShowsTheGreyPromptAndTheStepButtonsDoNothing)
     EXPECT_FALSE (rig->alert.isVisible());
 }
 
-TEST_F (IrControls, AnAssignedFileShowsWhiteAndAMissingOneGrey)
+TEST_F (IrControls, TheMenuShowsWhatPlaysWithItsState)
 {
     auto& menu = rig->irMenu;
-    menu.setFilePath (b.getFullPathName());
-    EXPECT_EQ (menu.getText(), "b");
-    EXPECT_EQ (menu.findColour (juce::Label::textColourId), juce::Colours::white);
-    EXPECT_EQ (menu.getNextItemId(), 4); // a, b, c; no sub-folders, no other files
-    EXPECT_EQ (menu.getCurrentItemId(), 2);
+    auto& amp = rig->processor;
+    const auto wide = writeWav (folder.getChildFile ("wide.wav"), 3, 64); // the reader refuses 64-bit samples
+    const auto gone = folder.getChildFile ("gone.wav");
+    // a change of the cabinet switches reaches the menu through the editor's tick
+    const auto cabinets = [&amp] (float on) { amp.setParameter (cabOnA, on); amp.setParameter (cabOnB, on); };
 
-    menu.setFilePath (folder.getChildFile ("gone.wav").getFullPathName());
-    EXPECT_EQ (menu.getText(), "gone");
-    EXPECT_EQ (menu.findColour (juce::Label::textColourId), juce::Colour (85, 85, 85));
-    EXPECT_EQ (menu.getCurrentFilePath(), folder.getChildFile ("gone.wav").getFullPathName());
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        float cabinetOn;
+        bool loadFirst;       // let the processor's timer load the file before looking
+        juce::String text, state;
+        juce::Colour colour;
+        const char* tooltipHas;
+    };
+    const Case cases[] {
+        { "a file not yet loaded", b, 0.0f, false, "b", TarselIrMenu::loadingState, TarselIrMenu::loadingColour(), "Loading" },
+        { "a loaded file alone", b, 0.0f, true, "b", {}, TarselIrMenu::presentColour(), "" },
+        { "a loaded file after the cabinet", b, 1.0f, true, "b", TarselIrMenu::withCabinetState, TarselIrMenu::presentColour(), "built-in cabinet" },
+        { "a missing file", gone, 0.0f, true, "gone", TarselIrMenu::missingState, TarselIrMenu::failedColour(), "Not loaded: " },
+        { "a refused file", wide, 0.0f, true, "wide", TarselIrMenu::refusedState, TarselIrMenu::failedColour(), "Not loaded: " },
+    };
+    for (const auto& shown : cases)
+    {
+        cabinets (shown.cabinetOn);
+        amp.setIrPath (shown.file.getFullPathName());
+        if (shown.loadFirst)
+            amp.timerCallback();
+        menu.setFilePath (shown.file.getFullPathName());
+        EXPECT_EQ (menu.getText(), shown.text) << shown.what;
+        EXPECT_EQ (menu.getStateText(), shown.state) << shown.what;
+        EXPECT_EQ (menu.findColour (juce::Label::textColourId), shown.colour) << shown.what;
+        EXPECT_TRUE (menu.getTooltip().startsWith (shown.file.getFullPathName())) << shown.what << ": " << menu.getTooltip();
+        EXPECT_TRUE (menu.getTooltip().contains (shown.tooltipHas)) << shown.what << ": " << menu.getTooltip();
+    }
+    // the refusal carries the reader's reason, not only the file's name
+    EXPECT_GT (menu.getTooltip().fromFirstOccurrenceOf ("Not loaded: ", false, false).length(), 5);
 
+    amp.setIrPath ({});
     menu.setFilePath ({});
     EXPECT_EQ (menu.getText(), "(Load Impulse Response...)");
+    EXPECT_EQ (menu.findColour (juce::Label::textColourId), TarselIrMenu::missingColour());
+    EXPECT_TRUE (menu.getStateText().isEmpty());
+    EXPECT_EQ (menu.getTooltip(), TarselIrMenu::promptTooltip);
+}
+
+TEST_F (IrControls, ARefusedFileSteppedOntoNeverShowsAsPlayingAndTheNextStepGoesPastIt)
+{
+    const auto wide = writeWav (folder.getChildFile ("b2-double.wav"), 3, 64); // between b and c
+    rig->processor.setIrPath (b.getFullPathName());
+    rig->processor.timerCallback(); // b plays
+    rig->irMenu.setFilePath (b.getFullPathName());
+
+    clearRequests();
+    rig->actions.stepIr (+1);
+    ASSERT_TRUE (rig->alert.isVisible());
+    EXPECT_EQ (rig->processor.getIrPath(), b.getFullPathName());
+    EXPECT_EQ (rig->irMenu.getText(), "b") << "the name is the one that plays";
+    EXPECT_NE (rig->irMenu.findColour (juce::Label::textColourId), TarselIrMenu::loadingColour());
+    EXPECT_EQ (rig->irMenu.getCurrentFilePath(), wide.getFullPathName()) << "the step position stays on the refused file";
+    rig->alert.close();
+
+    rig->actions.stepIr (+1);
+    EXPECT_EQ (rig->processor.getIrPath(), c.getFullPathName());
+    EXPECT_EQ (rig->irMenu.getText(), "c");
+    rig->processor.timerCallback();
+    rig->irMenu.refreshResponse();
+    EXPECT_EQ (rig->irMenu.getText(), "c");
+    EXPECT_EQ (rig->irMenu.findColour (juce::Label::textColourId), TarselIrMenu::presentColour());
+}
+
+/** A press on a component at its centre, as the mouse would give it. */
+void pressOn (juce::Component& c)
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    c.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                   juce::MouseInputSource::defaultTiltY, &c, &c, now, centre, now, 1, false));
+}
+
+TEST_F (IrControls, ThePromptOpensTheLoadPanel)
+{
+    ASSERT_EQ (rig->irMenu.getText(), "(Load Impulse Response...)");
+    pressOn (rig->irMenu);
+    EXPECT_TRUE (rig->irBrowser.isVisible());
+    EXPECT_EQ (rig->irBrowser.getFileBrowser().getRoot(), user.documents);
+    rig->irBrowser.close();
+
+    // so does a name whose folder is gone: an empty list would offer nothing
+    const auto lost = user.documents.getChildFile ("Gone/lost.wav");
+    rig->processor.setIrPath (lost.getFullPathName());
+    rig->irMenu.setFilePath (lost.getFullPathName());
+    pressOn (rig->irMenu);
+    EXPECT_TRUE (rig->irBrowser.isVisible());
+    rig->irBrowser.close();
 }
 
 TEST_F (IrControls, StepButtonsWalkTheFolderAndWrapAround)
@@ -156,6 +244,7 @@ TEST_F (IrControls, ARefusedFileFromTheMenuKeepsTheAssignment)
     clearRequests();
     rig->irMenu.handleMenuResult (3); // the listener runs the assignment check
     EXPECT_EQ (rig->processor.getIrPath(), b.getFullPathName());
+    EXPECT_EQ (rig->irMenu.getText(), "b") << "the refused file's name is not shown as the one that plays";
     ASSERT_TRUE (rig->alert.isVisible());
     EXPECT_EQ (rig->alert.getMessage(), "Unrecognised *.wav format. Please use another file.");
     EXPECT_FALSE (rig->alert.getCancelButton().isVisible());
@@ -259,8 +348,11 @@ TEST_F (IrControls, TheLoadPanelAssignsAGoodFileOnceAndHandsOverTheSkipFlag)
     EXPECT_FALSE (browser.isVisible());
     EXPECT_EQ (rig->processor.getIrPath(), capitals.getFullPathName());
     EXPECT_EQ (rig->irMenu.getText(), "LOUD");
-    EXPECT_EQ (rig->irMenu.findColour (juce::Label::textColourId), juce::Colours::white); // listed beside the others
-    EXPECT_EQ (rig->irMenu.getNextItemId(), 5);
+    EXPECT_EQ (rig->irMenu.getStateText(), TarselIrMenu::loadingState);
+    EXPECT_EQ (rig->irMenu.getNextItemId(), 5); // listed beside the others
+    rig->processor.timerCallback();
+    rig->irMenu.refreshResponse();
+    EXPECT_EQ (rig->irMenu.findColour (juce::Label::textColourId), juce::Colours::white);
     EXPECT_TRUE (rig->skipRefresh);
     EXPECT_TRUE (rig->processor.getRefreshFlags().irPathChanged.load());
 
@@ -289,6 +381,31 @@ TEST_F (IrControls, UnloadClearsTheAssignmentAndShowsThePrompt)
     clearRequests();
     rig->actions.stepIr (+1); // nothing assigned any more
     EXPECT_TRUE (rig->processor.getIrPath().isEmpty());
+}
+
+TEST (IrDisplay, ARestoredProjectWhoseResponseIsMissingNamesItWithItsReason)
+{
+    ScratchUser user;
+    const auto missing = user.documents.getChildFile ("Responses/moved away.wav");
+    juce::MemoryBlock project;
+    {
+        HalvorinBassAmpAudioProcessor saved;
+        saved.setIrPath (missing.getFullPathName());
+        saved.getStateInformation (project);
+    }
+
+    testing::EditorRig rig;
+    rig.processor.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    rig.processor.timerCallback(); // tries the file
+    auto& editor = rig.open();
+    editor.timerCallback();
+
+    auto& menu = rig.child<TarselIrMenu> ("irMenu_");
+    EXPECT_EQ (menu.getText(), "moved away");
+    EXPECT_EQ (menu.getStateText(), TarselIrMenu::missingState);
+    EXPECT_EQ (menu.findColour (juce::Label::textColourId), TarselIrMenu::failedColour());
+    EXPECT_TRUE (menu.getTooltip().startsWith (missing.getFullPathName()));
+    EXPECT_TRUE (menu.getTooltip().contains ("Not loaded: ")) << menu.getTooltip();
 }
 
 } // namespace

@@ -59,8 +59,10 @@ public:
             else
                 unsetenv (entry.name);
         }
-        // Folders a test made read-only must be writable again to be removed.
-        for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findDirectories))
+        // Folders a test made read-only must be writable again to be removed (links
+        // are not followed: a test may have linked a folder into itself).
+        for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findDirectories,
+                                                                juce::File::FollowSymlinks::no))
             entry.getFile().setReadOnly (false, false);
         home.deleteRecursively();
     }
@@ -136,8 +138,13 @@ struct MenuRig : public juce::Component
     TarselHalvorinIrBrowser irBrowser { processor, irMenu, alert };
     bool skipRefresh = false;
     juce::StringArray opened;
+    /** What the stand-in for the desktop answers: whether an application took it. */
+    bool applicationAnswers = true;
     EditorMenuActions actions { { processor, presetMenu, irMenu, alert, overwrite, saveBrowser, irBrowser, skipRefresh,
-                                  [this] (const juce::String& what) { opened.add (what); return true; } } };
+                                  [this] (const juce::String& what, OpenVerdict verdict) {
+                                      opened.add (what);
+                                      verdict (applicationAnswers);
+                                  } } };
     Forwarder forwarder { *this };
 };
 

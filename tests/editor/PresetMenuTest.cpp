@@ -4,13 +4,16 @@
 
 #include "EditorTestSupport.h"
 #include "MenuTestRig.h"
+#include "ReviewPictures.h"
 
 #include "amp/Random15.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <array>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -338,7 +341,7 @@ TEST_F (PresetActions, CompareWithFileMarksTheNameOnlyWhenTheSettingsDiffer)
 {
     writePreset ("a.zelp", 0.4f);
     rig->presetMenu.setCurrentFile ("a.zelp");
-    ASSERT_EQ (rig->presetMenu.loadFile (rig->processor, "a.zelp"), patchLoaded);
+    ASSERT_EQ (rig->presetMenu.loadFile (rig->processor, "a.zelp").code, patchLoaded);
 
     rig->presetMenu.compareWithFile (rig->processor);
     EXPECT_EQ (rig->presetMenu.getText(), "a");
@@ -347,7 +350,7 @@ TEST_F (PresetActions, CompareWithFileMarksTheNameOnlyWhenTheSettingsDiffer)
     rig->presetMenu.compareWithFile (rig->processor);
     EXPECT_EQ (rig->presetMenu.getText(), "a*");
 
-    EXPECT_EQ (rig->presetMenu.loadFile (rig->processor, "missing.zelp"), patchNotLoaded);
+    EXPECT_EQ (rig->presetMenu.loadFile (rig->processor, "missing.zelp").code, patchNotLoaded);
     EXPECT_FLOAT_EQ (rig->processor.getCurrentValue (inputGainIndex), 0.9f);
 }
 
@@ -502,6 +505,8 @@ TEST_F (PresetActions, NothingIsSavedOutsideTheLibrary)
         EXPECT_FALSE (c.wouldBeWritten.exists()) << c.typed;
         EXPECT_TRUE (browser.isVisible());
         EXPECT_FALSE (browser.getOverwriteComponent().isVisible());
+        if (browser.getAlert().isVisible())
+            browser.getAlert().close();
         browser.close();
     }
     // the New Folder button is off outside the library and on inside it
@@ -632,6 +637,430 @@ TEST_F (PresetActions, AFailedSaveKeepsTheOldFileAndSaysSo)
             rig->saveBrowser.close();
         }
     }
+}
+
+
+//==============================================================================
+// Writes that stay in the library, names that every system takes, loads that fail
+// in the open
+
+/** The bytes of a file, to show that it was left alone. */
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+TEST_F (PresetActions, SavePresetNeverWritesOutsideTheLibraryWhateverTheReferenceSays)
+{
+    root.createDirectory();
+    const auto outside = user.home.getChildFile ("outside");
+    const auto bashrc = makeFile (user.home, ".bashrc", "alias ll='ls -l'\n");
+    const auto other = makeFile (user.home, "elsewhere/Other.zelp", "someone else's");
+    const auto victim = makeFile (user.home, "victim.zelp", "a file a link points at");
+    const auto inLinkedFolder = makeFile (outside, "x.zelp", "behind a folder link");
+    ASSERT_TRUE (victim.createSymbolicLink (root.getChildFile ("Linked.zelp"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Out"), true));
+
+    struct Case
+    {
+        const char* name;
+        juce::String reference;
+        juce::File realTarget;
+    };
+    const Case cases[] = {
+        { "a reference that climbs out", "../../../../.bashrc", bashrc },
+        { "a full path elsewhere", other.getFullPathName(), other },
+        { "a link to a file elsewhere", "Linked.zelp", victim },
+        { "a file in a linked folder elsewhere", "Out" + sep() + "x.zelp", inLinkedFolder },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = bytesOf (c.realTarget);
+        rig->processor.setPresetPath (c.reference);
+        rig->processor.setParameter (inputGainIndex, 0.77f);
+
+        rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetItem);
+        EXPECT_FALSE (rig->overwrite.isVisible()) << "no offer to overwrite it";
+        EXPECT_TRUE (rig->saveBrowser.isVisible()) << "the browser offers a place in the library instead";
+        rig->saveBrowser.close();
+
+        // nor does a confirmed overwrite, or the menu's own save, reach it
+        rig->overwrite.setTargetPath (c.realTarget.getFullPathName());
+        rig->overwrite.okPressed();
+        ASSERT_TRUE (rig->alert.isVisible());
+        EXPECT_EQ (rig->alert.getMessage(), PresetLibrary::outsideLibraryMessage (c.realTarget.getFullPathName()));
+        EXPECT_TRUE (rig->alert.getMessageText().getLayout().fits);
+        testing::keepPictureForReview (rig->alert, juce::String ("outside-library ") + c.name);
+        rig->alert.close();
+        EXPECT_EQ (rig->presetMenu.savePreset (rig->processor, c.reference), TarselHalvorinPresetMenu::SaveResult::outsideLibrary);
+
+        EXPECT_TRUE (bytesOf (c.realTarget) == before);
+        EXPECT_EQ (rig->processor.getPresetPath(), c.reference) << "the reference is not turned into the refused file";
+    }
+    EXPECT_TRUE (root.getChildFile ("Linked.zelp").isSymbolicLink()) << "the link itself is not replaced either";
+}
+
+TEST_F (PresetActions, TheSaveBrowserRefusesFoldersAndFilesThatLinkOutOfTheLibrary)
+{
+    root.createDirectory();
+    const auto outside = user.home.getChildFile ("outside");
+    outside.createDirectory();
+    const auto victim = makeFile (user.home, "victim.zelp", "a file a link points at");
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Out"), true));
+    ASSERT_TRUE (victim.createSymbolicLink (root.getChildFile ("Linked.zelp"), true));
+    auto& browser = rig->saveBrowser;
+
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+    browser.getFileBrowser().setRoot (root.getChildFile ("Out"));
+    browser.getFileBrowser().setFileName ("New");
+    browser.timerCallback();
+    EXPECT_FALSE (browser.getOkButton().isEnabled());
+    EXPECT_FALSE (browser.getNewFolderButton()->isEnabled());
+    browser.okPressed();
+    EXPECT_FALSE (outside.getChildFile ("New.zelp").exists());
+
+    browser.getFileBrowser().setRoot (root);
+    browser.getFileBrowser().setFileName ("Linked.zelp");
+    browser.timerCallback();
+    EXPECT_FALSE (browser.getOkButton().isEnabled());
+    const auto before = bytesOf (victim);
+    browser.okPressed(); // even if it were clicked
+    EXPECT_FALSE (browser.getOverwriteComponent().isVisible());
+    ASSERT_TRUE (browser.getAlert().isVisible());
+    EXPECT_EQ (browser.getAlert().getMessage(), PresetLibrary::outsideLibraryMessage (root.getChildFile ("Linked.zelp").getFullPathName()));
+    EXPECT_TRUE (bytesOf (victim) == before);
+    browser.getAlert().close();
+    browser.close();
+}
+
+TEST_F (PresetActions, TheSaveBrowserRefusesNamesOtherSystemsCannotTakeAndSaysWhy)
+{
+    root.createDirectory();
+    auto& browser = rig->saveBrowser;
+    const char* refused[] = { "Bad:Name?*<x>", "Nope/Name", "Back\\slash", "Trailing.", "Trailing ", "Con", "lpt1.zelp",
+                              "Tab\there", "..", "/etc/passwd" };
+    for (const auto* typed : refused)
+    {
+        SCOPED_TRACE (typed);
+        rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+        browser.getFileBrowser().setFileName (typed);
+        browser.okPressed();
+
+        juce::String name (typed);
+        if (name.endsWith (".zelp"))
+            name = name.dropLastCharacters (5);
+        ASSERT_TRUE (browser.getAlert().isVisible());
+        EXPECT_EQ (browser.getAlert().getMessage(), PresetLibrary::nameProblem (name, ".zelp"));
+        EXPECT_TRUE (browser.getAlert().getMessageText().getLayout().fits);
+        testing::keepPictureForReview (browser, juce::String ("name-refused ") + juce::String (typed).removeCharacters ("/\\\t"));
+        EXPECT_TRUE (browser.isVisible()) << "the browser stays open for another name";
+        EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0) << "nothing written";
+        browser.getAlert().close();
+        browser.close();
+    }
+
+    // a name every system takes is saved as typed
+    rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetAsItem);
+    browser.getFileBrowser().setFileName ("Slap & Pop #1, v2");
+    browser.okPressed();
+    EXPECT_FALSE (browser.getAlert().isVisible());
+    EXPECT_TRUE (root.getChildFile ("Slap & Pop #1, v2.zelp").existsAsFile());
+    EXPECT_FALSE (browser.isVisible());
+}
+
+TEST_F (PresetActions, APresetThatCannotBeLoadedIsNamedWithTheReasonAndChangesNothing)
+{
+    writePreset ("1 Good.zelp", 0.2f);
+    const auto bad = root.getChildFile ("2 Bad.zelp");
+    writePreset ("3 Good.zelp", 0.6f);
+
+    struct BadFile
+    {
+        const char* name;
+        std::function<void()> write;
+        const char* reason;
+    };
+    const BadFile kinds[] = {
+        { "truncated", [&] {
+              const auto whole = bytesOf (writePreset ("2 Bad.zelp", 0.9f));
+              bad.replaceWithData (whole.getData(), whole.getSize() / 2);
+          }, "it is damaged, or not a preset file" },
+        { "another product's preset", [&] {
+              writePreset ("2 Bad.zelp", 0.9f);
+              bad.replaceWithText (bad.loadFileAsString().replace (patchProductId, "com.another.maker.synth"));
+          }, "it was made by another product, not by Halvorin Bass Amp" },
+        { "not a document", [&] {
+              std::vector<juce::uint8> noise (3000);
+              juce::Random random (23);
+              for (auto& byte : noise)
+                  byte = static_cast<juce::uint8> (random.nextInt (256));
+              bad.replaceWithData (noise.data(), noise.size());
+          }, "it is damaged, or not a preset file" },
+        { "an XML file of something else", [&] { bad.replaceWithText ("<?xml version=\"1.0\"?>\n<playlist><track/></playlist>\n"); },
+          "it is not a preset file" },
+        { "far too large", [&] { bad.replaceWithText (juce::String::repeatedString ("<x/>", (int) (maximumPresetFileBytes / 4) + 1)); },
+          "it is far larger than any preset" },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        for (const bool byStep : { true, false })
+        {
+            SCOPED_TRACE (juce::String (kind.name) + (byStep ? ", stepped onto" : ", chosen from the menu"));
+            kind.write();
+            ASSERT_EQ (rig->presetMenu.loadFile (rig->processor, "1 Good.zelp").code, patchLoaded);
+            rig->processor.setPresetPath ("1 Good.zelp");
+            rig->presetMenu.setCurrentFile ("1 Good.zelp");
+            rig->processor.setParameter (ampGain, 0.33f); // an edit the user has not saved
+            rig->presetMenu.markEdited();
+            std::array<float, numParameters> values {};
+            for (int i = 0; i < numParameters; ++i)
+                values[(size_t) i] = rig->processor.getCurrentValue (i);
+            rig->processor.getRefreshFlags().presetNameChanged = false;
+
+            if (byStep)
+            {
+                rig->actions.stepPreset (+1);
+            }
+            else
+            {
+                rig->presetMenu.rescan();
+                rig->presetMenu.handleMenuResult (2);
+            }
+
+            ASSERT_TRUE (rig->alert.isVisible());
+            EXPECT_EQ (rig->alert.getMessage(), "Couldn't load the preset \"2 Bad.zelp\":\n" + juce::String (kind.reason) + ".");
+            testing::keepPictureForReview (rig->alert, juce::String ("load-failed ") + kind.name);
+            EXPECT_EQ (rig->processor.getPresetPath(), "1 Good.zelp") << "the reference is not the refused file";
+            EXPECT_EQ (rig->presetMenu.getText(), "1 Good*") << "the name and its edited mark stay";
+            EXPECT_TRUE (rig->presetMenu.isEdited());
+            EXPECT_EQ (rig->presetMenu.getCurrentFile(), "1 Good.zelp");
+            EXPECT_FALSE (rig->processor.getRefreshFlags().presetNameChanged.load());
+            for (int i = 0; i < numParameters; ++i)
+                EXPECT_EQ (rig->processor.getCurrentValue (i), values[(size_t) i]) << i;
+            rig->alert.close();
+
+            // Save Preset still offers the file the settings came from, not the refused one
+            rig->actions.handleOptionMenuResult (EditorMenuActions::savePresetItem);
+            ASSERT_TRUE (rig->overwrite.isVisible());
+            EXPECT_EQ (rig->overwrite.getTargetPath(), root.getChildFile ("1 Good.zelp").getFullPathName());
+            rig->overwrite.close();
+
+            if (byStep)
+            {
+                // the next step goes past the file that could not be loaded
+                rig->actions.stepPreset (+1);
+                EXPECT_FALSE (rig->alert.isVisible());
+                EXPECT_EQ (rig->processor.getPresetPath(), "3 Good.zelp");
+                EXPECT_EQ (rig->presetMenu.getText(), "3 Good");
+                EXPECT_FLOAT_EQ (rig->processor.getCurrentValue (inputGainIndex), 0.6f);
+            }
+        }
+    }
+
+    // a file that went away after the menu listed it
+    rig->presetMenu.setCurrentFile ("1 Good.zelp");
+    rig->presetMenu.rescan();
+    root.getChildFile ("3 Good.zelp").deleteFile();
+    rig->presetMenu.handleMenuResult (3);
+    ASSERT_TRUE (rig->alert.isVisible());
+    EXPECT_EQ (rig->alert.getMessage(), "Couldn't load the preset \"3 Good.zelp\":\nthe file is not there.");
+    EXPECT_EQ (rig->presetMenu.getText(), "1 Good");
+    EXPECT_EQ (rig->processor.getPresetPath(), "1 Good.zelp");
+    rig->alert.close();
+}
+
+//==============================================================================
+// The library as the menu sees it
+
+/** Sets the time of every folder below (and of) a folder an hour back, as for a library
+    last touched long ago. */
+void ageFolders (const juce::File& folder)
+{
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1.0);
+    folder.setLastModificationTime (anHourAgo);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findDirectories, juce::File::FollowSymlinks::no))
+        entry.getFile().setLastModificationTime (anHourAgo);
+}
+
+TEST_F (PresetMenuTree, LinksInTheLibraryListEachRealFolderOnceAndEndInAnyCase)
+{
+    makeFile (root, "Bass/a.zelp");
+    makeFile (root, "Bass/Deep/d.zelp");
+    makeFile (root, "c.zelp");
+    const auto outside = user.home.getChildFile ("Shared presets");
+    makeFile (outside, "s.zelp");
+    // a cycle back to the root, a cycle to its own parent, a second way to a folder,
+    // and a way to a folder outside (listed, once)
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Bass/Deep/Up"), true));
+    ASSERT_TRUE (root.getChildFile ("Bass").createSymbolicLink (root.getChildFile ("Bass/Deep/Loop"), true));
+    ASSERT_TRUE (root.getChildFile ("Bass").createSymbolicLink (root.getChildFile ("Again"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Shared"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Bass/Shared too"), true));
+
+    menu.setCurrentFile ("c.zelp");
+
+    const juce::StringArray expected { "Bass/Deep/d.zelp", "Bass/a.zelp", "Shared/s.zelp", "c.zelp" };
+    ASSERT_EQ (menu.getNextItemId(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (menu.getItemPath (i), root.getChildFile (expected[i]).getFullPathName()) << i;
+    EXPECT_EQ (menu.getListing().getFoldersRead(), 4) << "root, Bass, Deep and the shared folder, each once";
+    EXPECT_FALSE (menu.getListing().wasCut());
+
+    const auto rootItems = topItems (menu.getRootMenu());
+    ASSERT_EQ (rootItems.size(), 3u);
+    EXPECT_EQ (rootItems[0].text, "Bass") << "the folder itself, not the link to it named first";
+    EXPECT_EQ (rootItems[1].text, "Shared");
+    EXPECT_EQ (rootItems[2].text, "c.zelp");
+    const auto* bass = subMenuNamed (menu.getRootMenu(), "Bass");
+    ASSERT_NE (bass, nullptr);
+    EXPECT_EQ (subMenuNamed (*bass, "Shared too"), nullptr);
+}
+
+TEST_F (PresetMenuTree, ARescanReadsOnlyTheFoldersThatChanged)
+{
+    for (int folder = 0; folder < 5; ++folder)
+        for (int preset = 0; preset < 3; ++preset)
+            makeFile (root, "F" + juce::String (folder) + "/p" + juce::String (preset) + ".zelp");
+    ageFolders (root);
+
+    menu.setCurrentFile ("F0" + sep() + "p0.zelp");
+    const auto& listing = menu.getListing();
+    EXPECT_EQ (listing.getFoldersRead(), 6);
+    EXPECT_EQ (menu.getNextItemId(), 16);
+
+    // the window re-sets the name several times after each change: nothing is read again
+    for (int i = 0; i < 3; ++i)
+        menu.setCurrentFile ("F0" + sep() + "p0.zelp");
+    menu.getMenuToShow();
+    EXPECT_EQ (listing.getFoldersRead(), 6);
+
+    // a preset saved from elsewhere into one folder: that folder alone is read again
+    makeFile (root, "F3/new.zelp");
+    menu.rescan();
+    EXPECT_EQ (listing.getFoldersRead(), 7);
+    EXPECT_EQ (menu.getNextItemId(), 17);
+    EXPECT_NE (listing.indexOfPath (root.getChildFile ("F3/new.zelp").getFullPathName()), -1);
+
+    // a folder removed
+    root.getChildFile ("F4").deleteRecursively();
+    menu.rescan();
+    EXPECT_EQ (menu.getNextItemId(), 14);
+    EXPECT_EQ (subMenuNamed (menu.getRootMenu(), "F4"), nullptr);
+}
+
+TEST (PresetMenuLimits, AListingPastItsLimitsStopsAndSaysSo)
+{
+    ScratchUser user;
+    const auto root = user.documents.getChildFile ("Library");
+    for (int folder = 0; folder < 4; ++folder)
+        for (int preset = 0; preset < 4; ++preset)
+            makeFile (root, "F" + juce::String (folder) + "/p" + juce::String (preset) + ".zelp");
+    makeFile (root, "A/B/C/D/deep.zelp");
+
+    struct LimitCase
+    {
+        const char* name;
+        FolderListing::Limits limits;
+        int expectedItems;
+    };
+    const LimitCase cases[] = {
+        { "files", { 12, 2000, 10 }, 10 },
+        { "folders", { 12, 7, 20000 }, 9 },      // root, A, B, C, D, F0, F1: deep.zelp and eight in F0, F1
+        { "depth", { 2, 2000, 20000 }, 16 },     // A/B is listed, C is not
+        { "none reached", {}, 17 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TarselHalvorinPresetMenu limited ("presetMenu_", c.limits);
+        limited.setRootFolder (root.getFullPathName());
+        limited.rescan();
+        EXPECT_EQ (limited.getNextItemId() - 1, c.expectedItems);
+        EXPECT_EQ (limited.getListing().wasCut(), c.expectedItems < 17);
+        const auto items = topItems (limited.getMenuToShow());
+        ASSERT_FALSE (items.empty());
+        EXPECT_EQ (items.back().text == TarselOptionMenuTree::listingCutText, c.expectedItems < 17);
+    }
+}
+
+//==============================================================================
+// The name on screen
+
+TEST (PresetName, ALongNameIsShortenedWithAnEllipsisKeepingTheEditedMark)
+{
+    const juce::Font font (13.0f);
+    const auto longName = juce::String ("Forty Character Preset Name For Testing");
+    const auto width = 120.0f;
+    for (const auto& text : { longName, longName + "*" })
+    {
+        SCOPED_TRACE (text);
+        const auto shown = TarselHalvorinPresetMenu::fitName (text, font, width);
+        EXPECT_LE (font.getStringWidthFloat (shown), width);
+        EXPECT_TRUE (shown.containsChar (0x2026));
+        EXPECT_TRUE (longName.startsWith (shown.upToFirstOccurrenceOf (juce::String::charToString (0x2026), false, false)));
+        EXPECT_EQ (shown.endsWith ("*"), text.endsWith ("*"));
+        EXPECT_GT (font.getStringWidthFloat (shown), width * 0.8f) << "not shortened more than it must be";
+    }
+    EXPECT_EQ (TarselHalvorinPresetMenu::fitName ("Short*", font, width), "Short*");
+}
+
+TEST (PresetName, IsDrawnClearOfTheStepArrowsInTheWindow)
+{
+    if (! testing::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    ScratchUser user;
+    testing::EditorRig window;
+    window.processor.setPresetPath ("A Preset Name Of Forty Characters, Or So.zelp");
+    window.open();
+    auto& name = window.child<TarselHalvorinPresetMenu> ("presetMenu_");
+    const auto area = name.getNameArea() + name.getPosition();
+    for (const char* arrow : { "presetDecButton_", "presetIncButton_" })
+        EXPECT_FALSE (area.intersects (window.child (arrow).getBounds())) << arrow;
+    testing::keepPictureForReview (*name.getParentComponent(), "preset-name-long");
+
+    // the drawn name: no text pixel between the area's right end and the arrows
+    const auto picture = name.createComponentSnapshot (name.getLocalBounds(), false, 1.0f);
+    const auto nameArea = name.getNameArea();
+    int rightmostInk = -1;
+    for (int x = 0; x < picture.getWidth(); ++x)
+        for (int y = 0; y < picture.getHeight(); ++y)
+            if (picture.getPixelAt (x, y).getBrightness() > 0.5f)
+                rightmostInk = juce::jmax (rightmostInk, x);
+    EXPECT_GT (rightmostInk, nameArea.getX()) << "the name is drawn";
+    EXPECT_LT (rightmostInk, nameArea.getRight());
+}
+
+TEST (SaveBrowser, TheFileLegendIsReadableOnThePanel)
+{
+    if (! testing::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    ScratchUser user;
+    MenuRig rig;
+    rig.saveBrowser.setVisible (true);
+    juce::Label* legend = nullptr;
+    for (auto* child : rig.saveBrowser.getFileBrowser().getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            legend = label;
+    ASSERT_NE (legend, nullptr);
+    EXPECT_EQ (legend->getText(), "file:");
+
+    // its text against the panel behind it, as drawn
+    const auto bounds = rig.saveBrowser.getLocalArea (legend, legend->getLocalBounds());
+    const auto picture = rig.saveBrowser.createComponentSnapshot (bounds, true, 1.0f);
+    float darkest = 1.0f, brightest = 0.0f;
+    for (int x = 0; x < picture.getWidth(); ++x)
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            const auto brightness = picture.getPixelAt (x, y).getBrightness();
+            darkest = juce::jmin (darkest, brightness);
+            brightest = juce::jmax (brightest, brightness);
+        }
+    EXPECT_GT (brightest - darkest, 0.5f) << "the legend stands out from the panel";
+    testing::keepPictureForReview (rig.saveBrowser, "save-browser");
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace halvorin::test;
@@ -20,6 +24,9 @@ namespace
 // The preamps' dither draws from a generator seeded with the clock in each process,
 // so two processes agree only down to the dither's level, far below -120 dBFS.
 constexpr float ditherTolerance = 1e-6f;
+// The presets' gain ahead of the preamps' curves raises that difference to at most
+// 3e-5 (the drive presets); a preset that did not arrive differs by 0.05 and more.
+constexpr double presetTolerance = 1e-4;
 } // namespace
 
 namespace
@@ -252,4 +259,115 @@ TEST (LV2Host, EveryScalePointSelectsThePositionItNames)
             EXPECT_EQ (savedValue (instance, choice.id), std::to_string (position)) << choice.id << " at " << point.value << " (" << point.label << ")";
         }
     }
+}
+
+namespace
+{
+/** The factory presets' names, from the preset files the bundle was built with. */
+std::vector<std::string> factoryPresetNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator (HALVORIN_FACTORY_PRESETS))
+        if (entry.path().extension() == ".zelp")
+            names.push_back (entry.path().stem().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// A host's preset menu: the ten factory presets by name, and not the twelve program
+// slots, which a fresh instance names all after the default preset.
+TEST (LV2Host, ListsTheFactoryPresetsByName)
+{
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.isFound()) << "could not load " << HALVORIN_LV2_BUNDLE;
+    std::vector<std::string> listed;
+    for (const auto& [label, node] : bundle.presets())
+        listed.push_back (label);
+    std::sort (listed.begin(), listed.end());
+    const auto expected = factoryPresetNames();
+    ASSERT_EQ (expected.size(), 10u);
+    EXPECT_EQ (listed, expected);
+
+    // lv2ls and jalv see the same bundle through lilv's own tools
+    const auto info = runAndCapture ("LV2_PATH='" HALVORIN_LV2_BUNDLE "/..' lv2info " + std::string (pluginUri) + " 2>&1");
+    EXPECT_EQ (info.find ("Presets:"), info.rfind ("Presets:")) << info;
+    for (const auto& name : expected)
+        EXPECT_NE (info.find (name), std::string::npos) << name << " missing in\n" << info;
+}
+
+// Picking a preset in the host sounds as the renderer plays the preset file: the state
+// the bundle carries is the processor's own after loading the file.
+TEST (LV2Host, EveryFactoryPresetAppliedByTheHostSoundsLikeTheRendererWithThePresetFile)
+{
+    constexpr int rateHz = 48000;
+    constexpr int block = 256;
+    // silence first, then half a second of bass: while the silence runs, the plug-in in the
+    // host makes the preset's cabinet responses off the audio thread (its timer) and fades
+    // them in, as in a host; the renderer makes them before its first block. The renderer
+    // plays the same silence, so both meet the bass with the same gate and filter states.
+    constexpr int silentBlocks = 40;
+    auto input = hostTestInput (rateHz);
+    for (auto& channel : input.channels)
+    {
+        channel.resize (rateHz / 2);
+        channel.insert (channel.begin(), silentBlocks * block, 0.0f);
+    }
+
+    char folder[] = "/tmp/lv2-presets-XXXXXX";
+    ASSERT_NE (mkdtemp (folder), nullptr);
+    const std::string in = std::string (folder) + "/in.wav", out = std::string (folder) + "/out.wav";
+    ASSERT_TRUE (writeFloatWav (in, input));
+
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.isFound()) << "could not load " << HALVORIN_LV2_BUNDLE;
+    const auto presets = bundle.presets();
+    ASSERT_EQ (presets.size(), 10u);
+    for (const auto& [name, node] : presets)
+    {
+        SCOPED_TRACE (name);
+        // applied before activation, as a host restores a session's plug-in
+        Lv2Instance instance (bundle, rateHz, block);
+        ASSERT_TRUE (instance.isLoaded());
+        ASSERT_TRUE (instance.applyPreset (node));
+        instance.activate();
+        std::vector<std::vector<float>> played (2, std::vector<float> (input.channels[0].size()));
+        for (size_t start = 0; start < played[0].size(); start += block)
+        {
+            const auto n = std::min (static_cast<size_t> (block), played[0].size() - start);
+            instance.run (input.channels[0].data() + start, input.channels[1].data() + start, static_cast<int> (n));
+            if (start < silentBlocks * block)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10)); // the plug-in's timer ticks every 50 ms
+            for (size_t c = 0; c < 2; ++c)
+                std::copy_n (instance.output (static_cast<int> (c)).begin(), n, played[c].begin() + static_cast<long> (start));
+        }
+
+        const auto presetFile = std::string (HALVORIN_FACTORY_PRESETS) + "/" + name + ".zelp";
+        ASSERT_EQ (runRenderer (HALVORIN_RENDER_PATH, in, out, block, "--preset '" + presetFile + "'"), 0);
+        FloatWav rendered;
+        ASSERT_TRUE (readFloatWav (out, rendered));
+        ASSERT_EQ (rendered.channels.size(), 2u);
+
+        // the renderer's file starts where the plug-in's output does, or, once it removes
+        // the reported latency, that many samples later
+        const auto latency = static_cast<size_t> (instance.reportedLatency());
+        double worst = 1.0e9, signalPeak = 0.0;
+        for (const size_t shift : { size_t { 0 }, latency })
+        {
+            double difference = 0.0;
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = silentBlocks * block + shift; i < played[c].size() && i - shift < rendered.channels[c].size(); ++i)
+                {
+                    difference = std::max (difference, static_cast<double> (std::fabs (played[c][i] - rendered.channels[c][i - shift])));
+                    signalPeak = std::max (signalPeak, static_cast<double> (std::fabs (played[c][i])));
+                }
+            worst = std::min (worst, difference);
+        }
+        EXPECT_GT (signalPeak, 0.01);
+        EXPECT_LT (worst, presetTolerance) << "largest difference " << worst;
+        std::printf ("%-14s largest difference from the renderer %.2g (peak %.2f)\n", name.c_str(), worst, signalPeak);
+    }
+    std::remove (in.c_str());
+    std::remove (out.c_str());
+    std::remove (folder);
 }

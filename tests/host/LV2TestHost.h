@@ -11,6 +11,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvorin::test
@@ -77,6 +79,26 @@ public:
 
     bool isFound() const { return plugin != nullptr; }
 
+    /** The presets the bundle declares for the plug-in, with their labels, as a host lists them in its menu. */
+    std::vector<std::pair<std::string, const LilvNode*>> presets()
+    {
+        LilvNode* presetClass = lilv_new_uri (world.get(), LV2_PRESETS__Preset);
+        LilvNode* label = lilv_new_uri (world.get(), LILV_NS_RDFS "label");
+        presetNodes.reset (lilv_plugin_get_related (plugin, presetClass));
+        std::vector<std::pair<std::string, const LilvNode*>> found;
+        LILV_FOREACH (nodes, i, presetNodes.get())
+        {
+            const LilvNode* preset = lilv_nodes_get (presetNodes.get(), i);
+            lilv_world_load_resource (world.get(), preset);
+            LilvNode* name = lilv_world_get (world.get(), preset, label, nullptr);
+            found.emplace_back (name != nullptr ? lilv_node_as_string (name) : "", preset);
+            lilv_node_free (name);
+        }
+        lilv_node_free (label);
+        lilv_node_free (presetClass);
+        return found;
+    }
+
     /** The port's index, or -1 when the plug-in has no such port. */
     int portIndex (const char* symbol) const
     {
@@ -89,6 +111,10 @@ public:
     UridTable urids;
     std::unique_ptr<LilvWorld, LilvWorldDeleter> world;
     const LilvPlugin* plugin = nullptr;
+
+private:
+    struct LilvNodesDeleter { void operator() (LilvNodes* n) const { lilv_nodes_free (n); } };
+    std::unique_ptr<LilvNodes, LilvNodesDeleter> presetNodes;
 };
 
 /** The properties a state save stored, by key, as the host would write them into its session. */
@@ -283,6 +309,18 @@ public:
         return state->restore (lilv_instance_get_handle (instance), retrieve, const_cast<Lv2SavedState*> (&saved),
                                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList.data())
             == LV2_STATE_SUCCESS;
+    }
+
+    /** Applies an LV2 preset of the bundle as a host applies one picked from its menu:
+        lilv reads the preset's state and hands it to the plug-in's state interface. */
+    bool applyPreset (const LilvNode* preset)
+    {
+        LilvState* state = lilv_state_new_from_world (bundle.world.get(), &bundle.urids.mapFeatureData, preset);
+        if (state == nullptr)
+            return false;
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, featureList.data());
+        lilv_state_free (state);
+        return true;
     }
 
 private:

@@ -5,197 +5,18 @@
 #include "editor/EditorPictures.h"
 #include "plugin/Parameters.h"
 #include "tests/host/ExpectedEditorPixels.h"
+#include "tests/host/StandaloneTestSupport.h"
 
-#include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <csignal>
-#include <cstdlib>
 #include <set>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
-extern char** environ;
+using namespace halvorin::test;
 
 namespace
 {
 constexpr const char* windowTitle = "Halvorin Bass Amp";
-
-/** The application in a child process with a home folder of its own, so its
-    settings file neither reads nor touches the user's. */
-class StandaloneProcess
-{
-public:
-    explicit StandaloneProcess (const juce::File& home)
-    {
-        std::vector<std::string> variables { "HOME=" + home.getFullPathName().toStdString() };
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::string (*variable).rfind ("HOME=", 0) != 0)
-                variables.emplace_back (*variable);
-        std::vector<char*> environment;
-        for (auto& variable : variables)
-            environment.push_back (variable.data());
-        environment.push_back (nullptr);
-        std::string program = HALVORIN_STANDALONE_PATH;
-        char* arguments[] { program.data(), nullptr };
-
-        pid = fork();
-        if (pid == 0)
-        {
-            execve (program.c_str(), arguments, environment.data());
-            _exit (127);
-        }
-    }
-
-    ~StandaloneProcess()
-    {
-        if (running())
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    bool started() const noexcept { return pid > 0; }
-
-    bool running()
-    {
-        if (pid <= 0 || finished)
-            return false;
-        if (waitpid (pid, &status, WNOHANG) == pid)
-            finished = true;
-        return ! finished;
-    }
-
-    /** Sends SIGTERM, as a session ending does, and waits up to the timeout. */
-    bool terminate (int timeoutMs)
-    {
-        if (! running())
-            return true;
-        kill (pid, SIGTERM);
-        for (int waited = 0; waited < timeoutMs; waited += 20)
-        {
-            if (! running())
-                return true;
-            juce::Thread::sleep (20);
-        }
-        return false;
-    }
-
-    int waitStatus() const noexcept { return status; }
-
-private:
-    pid_t pid = -1;
-    int status = 0;
-    bool finished = false;
-};
-
-::Window findWindowTitled (::Display* display, const char* title)
-{
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    ::Window found = 0;
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        // the framework writes the name as UTF-8 text, which XFetchName does not read
-        XTextProperty name {};
-        XWindowAttributes attributes;
-        if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
-        {
-            if (std::string (reinterpret_cast<const char*> (name.value), name.nitems) == title
-                && XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                found = children[i];
-            XFree (name.value);
-        }
-    }
-    XFree (children);
-    return found;
-}
-
-/** The window's pixels as 0xRRGGBB, row by row. */
-struct Screenshot
-{
-    int width = 0, height = 0;
-    std::vector<juce::uint32> pixels;
-
-    juce::uint32 at (int x, int y) const { return pixels[static_cast<size_t> (y * width + x)]; }
-};
-
-Screenshot grab (::Display* display, ::Window window)
-{
-    Screenshot shot;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes (display, window, &attributes) == 0)
-        return shot;
-    XImage* image = XGetImage (display, window, 0, 0, static_cast<unsigned> (attributes.width),
-                               static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return shot;
-    shot.width = attributes.width;
-    shot.height = attributes.height;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            shot.pixels.push_back (static_cast<juce::uint32> (XGetPixel (image, x, y) & 0xffffffUL));
-    XDestroyImage (image);
-    return shot;
-}
-
-bool closeTo (juce::uint32 shown, juce::Colour expected)
-{
-    // one step of rounding per channel where the framework blends an opaque picture
-    const auto near = [] (juce::uint32 a, juce::uint8 b) { return std::abs (static_cast<int> (a & 0xff) - static_cast<int> (b)) <= 1; };
-    return near (shown >> 16, expected.getRed()) && near (shown >> 8, expected.getGreen()) && near (shown, expected.getBlue());
-}
-
-/** Kept beside the test's output, so a CI run's window can be looked at. */
-void saveForInspection (const Screenshot& shot, const juce::File& file)
-{
-    juce::Image picture (juce::Image::RGB, shot.width, shot.height, false);
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            picture.setPixelAt (x, y, juce::Colour (0xff000000u | shot.at (x, y)));
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (stream.openedOk())
-        juce::PNGImageFormat().writeImageToStream (picture, stream);
-}
-
-struct Placement
-{
-    juce::Point<int> offset;
-    double matchingFraction = 0.0;
-};
-
-/** Where in the screenshot the background picture shows best, tried at every place
-    it fits, on a grid of sample points; controls drawn over it cover the rest. */
-Placement findBackground (const Screenshot& shot, const juce::Image& background)
-{
-    constexpr int gridPixels = 7;
-    Placement best;
-    for (int dy = 0; dy + background.getHeight() <= shot.height; ++dy)
-        for (int dx = 0; dx + background.getWidth() <= shot.width; ++dx)
-        {
-            int samples = 0, matching = 0;
-            for (int y = 0; y < background.getHeight(); y += gridPixels)
-                for (int x = 0; x < background.getWidth(); x += gridPixels)
-                {
-                    ++samples;
-                    matching += closeTo (shot.at (dx + x, dy + y), background.getPixelAt (x, y)) ? 1 : 0;
-                }
-            const double fraction = static_cast<double> (matching) / samples;
-            if (fraction > best.matchingFraction)
-                best = { { dx, dy }, fraction };
-        }
-    return best;
-}
 } // namespace
 
 TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
@@ -204,27 +25,28 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
         GTEST_SKIP() << "no X display (run under xvfb-run)";
     ::Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
-    const auto home = juce::File::createTempFile ("standalone-home");
-    ASSERT_TRUE (home.createDirectory());
+    const ScratchHome home;
 
     {
-        StandaloneProcess app (home);
+        // the devices chosen (ALSA's null device), so the window shows no first-run settings over it
+        writeAlsaConfiguration (home.folder);
+        StandaloneProcess app (home.folder, { "--audio-system", "ALSA" }, { "JACK_DEFAULT_SERVER=halvorin-no-such-server" });
         ASSERT_TRUE (app.started());
 
-        ::Window window = 0;
-        for (int waited = 0; waited < 30000 && window == 0 && app.running(); waited += 100)
-        {
-            juce::Thread::sleep (100);
-            window = findWindowTitled (display, windowTitle);
-        }
+        const ::Window window = waitForWindow (display, windowTitle, app, 30000);
         ASSERT_NE (window, 0u) << "no window titled \"" << windowTitle << "\" appeared";
         juce::Thread::sleep (1500); // the window's first paint and the editor's first ticks
 
         const auto shot = grab (display, window);
         ASSERT_GT (shot.width, 0);
         using namespace halvorin::pictures;
-        const auto background = loadPicture (Picture::background);
+        // the background with the default cabinet (channel A's "California (4 x 10)") under the head
+        auto background = loadPicture (Picture::background).createCopy();
         ASSERT_TRUE (background.isValid());
+        {
+            juce::Graphics g (background);
+            g.drawImageAt (loadPicture (cabinetPicture (3)), 0, cabinetTop);
+        }
         ASSERT_GE (shot.width, background.getWidth());
         ASSERT_GE (shot.height, background.getHeight());
 
@@ -234,7 +56,7 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
 
         // the background shows wherever no control covers it (most of it): its own pixels,
         // inside the window's frame, which is as wide on the left, the right and the bottom
-        const auto placement = findBackground (shot, background);
+        const auto placement = findPicture (shot, background);
         const int frame = placement.offset.x;
         EXPECT_EQ (shot.width - background.getWidth() - frame, frame);
         EXPECT_EQ (shot.height - background.getHeight() - placement.offset.y, frame);
@@ -266,12 +88,14 @@ TEST (StandaloneWindow, ShowsThePluginWindowOverTheBackgroundAndEndsOnSigterm)
                                      : "exit code " + std::to_string (WEXITSTATUS (status)));
     }
     XCloseDisplay (display);
-    home.deleteRecursively();
 }
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime; // the picture decoder's image cache
+    // a window the application closes while the tests look through the screen's windows
+    // is an error by the time it is asked about, not a reason to end the tests
+    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }

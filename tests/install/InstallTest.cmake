@@ -53,7 +53,7 @@ endfunction()
 
 function(expect_application_help application)
     run_and_expect_success(help ENV --unset=DISPLAY COMMAND "${application}" --help)
-    foreach(text "Usage: HalvorinBassAmp \\[PRESET.zelp\\]" "-h, --help" "Audio/MIDI Settings")
+    foreach(text "Usage: HalvorinBassAmp \\[PRESET.zelp\\]" "-h, --help" "Audio/MIDI Settings" "--list-devices" "--audio-system NAME")
         if(NOT help_output MATCHES "${text}")
             message(FATAL_ERROR "${application} --help does not show '${text}':\n${help_output}")
         endif()
@@ -128,7 +128,7 @@ elseif(MODE STREQUAL "package")
         message(FATAL_ERROR "expected one package in ${SCRATCH}, found: ${packages}")
     endif()
     run_and_expect_success(contents COMMAND dpkg-deb --contents "${packages}")
-    run_and_expect_success(fields COMMAND dpkg-deb --field "${packages}" Package Version Architecture Depends)
+    run_and_expect_success(fields COMMAND dpkg-deb --field "${packages}" Package Version Architecture Depends Recommends)
     message("${packages}\n${fields_output}\n${contents_output}")
 
     set(expected_paths "./usr/lib/vst3/${vst3_binary}" "./usr/lib/lv2/HalvorinBassAmp.lv2/manifest.ttl"
@@ -154,6 +154,10 @@ elseif(MODE STREQUAL "package")
             message(FATAL_ERROR "the package does not declare ${dependency}:\n${fields_output}")
         endif()
     endforeach()
+    # the application opens libjack at run time when it is there: recommended, not required
+    if(NOT fields_output MATCHES "Recommends:[^\n]*libjack" OR fields_output MATCHES "Depends:[^\n]*libjack")
+        message(FATAL_ERROR "the package should recommend the JACK library, not depend on it:\n${fields_output}")
+    endif()
 
 elseif(MODE STREQUAL "standalone")
     expect_application_help("${STANDALONE}")

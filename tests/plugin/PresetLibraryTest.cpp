@@ -136,16 +136,35 @@ TEST_F (PresetFiles, FilesThatAreNoPresetLoadNothingAndChangeNothing)
     std::string deep;
     for (int i = 0; i < 50000; ++i)
         deep += "<a>";
-    for (const auto& file : { root.getChildFile ("missing.zelp"),
-                              writeBytes ("garbage.zelp", garbage, sizeof (garbage)),
-                              writeBytes ("empty.zelp", "", 0),
-                              writeBytes ("huge.zelp", tooLarge.data(), tooLarge.size()),
-                              writeBytes ("deep.zelp", deep.data(), deep.size()),
-                              root /* a folder */ })
+    auto foreign = processor->createPatch (PatchKind::preset);
+    foreign->getChildByName ("Properties")->setAttribute ("deviceProductID", "com.another.maker.synth");
+    const auto foreignText = foreign->toString();
+    const juce::String otherXml = "<?xml version=\"1.0\"?><playlist><track/></playlist>";
+
+    const juce::String damaged = "it is damaged, or not a preset file";
+    const auto emptyFile = root.getChildFile ("empty.zelp");
+    ASSERT_TRUE (emptyFile.create().wasOk()); // (writing no bytes would delete the file)
+    const struct
     {
-        EXPECT_EQ (PresetLibrary::readPresetFile (file), nullptr) << file.getFileName();
-        EXPECT_EQ (PresetLibrary::loadPreset (*processor, file), patchNotLoaded) << file.getFileName();
-        EXPECT_FALSE (PresetLibrary::differsFromPreset (*processor, file)) << file.getFileName();
+        juce::File file;
+        juce::String reason;
+    } cases[] = {
+        { root.getChildFile ("missing.zelp"), "the file is not there" },
+        { writeBytes ("garbage.zelp", garbage, sizeof (garbage)), damaged },
+        { emptyFile, damaged },
+        { writeBytes ("huge.zelp", tooLarge.data(), tooLarge.size()), "it is far larger than any preset" },
+        { writeBytes ("deep.zelp", deep.data(), deep.size()), damaged },
+        { root /* a folder */, "it is a folder, not a file" },
+        { writeBytes ("foreign.zelp", foreignText.toRawUTF8(), foreignText.getNumBytesAsUTF8()),
+          "it was made by another product, not by Halvorin Bass Amp" },
+        { writeBytes ("playlist.zelp", otherXml.toRawUTF8(), otherXml.getNumBytesAsUTF8()), "it is not a preset file" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = PresetLibrary::loadPresetExplained (*processor, c.file);
+        EXPECT_FALSE (result.applied()) << c.file.getFileName();
+        EXPECT_EQ (result.problem, c.reason) << c.file.getFileName();
+        EXPECT_FALSE (PresetLibrary::differsFromPreset (*processor, c.file)) << c.file.getFileName();
     }
     EXPECT_EQ (processor->createPatch (PatchKind::hostState)->toString(), before);
     EXPECT_FALSE (PresetLibrary::savePreset (*processor, root.getChildFile ("no/such/folder/x.zelp")));
@@ -179,6 +198,85 @@ TEST_F (PresetFiles, PresetsInOtherTextEncodingsStillLoad)
         EXPECT_EQ (processor->getParameter (ampGain), 0.61f) << file.getFileName();
         EXPECT_EQ (processor->getIrPath(), source->getIrPath()) << file.getFileName();
     }
+}
+
+//==============================================================================
+TEST (PresetNames, OneRuleRefusesWhatCommonFileSystemsCannotTake)
+{
+    const juce::String forbiddenTail = "\nOther computers refuse any of < > : \" / \\ | ? * in a file name.";
+    const juce::String control = "A name cannot contain tabs, line breaks or other control characters.";
+    const juce::String trailing = "A name cannot end with a dot or a space.";
+    const juce::String tooLong = "The name is too long. Please choose a shorter one.";
+    const struct
+    {
+        juce::String name, problem;
+    } cases[] = {
+        { "Fat Bass", {} },
+        { "Slap & Pop #1, v2; @home ^ (live) [B] {x} 'a' ~=+%$!", {} },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "bersteuert \xe4\xbd\x8e\xe9\x9f\xb3")), {} },
+        { "Console", {} },
+        { "COM10", {} },
+        { ".hidden start", {} },
+        { "", "Please type a name." },
+        { "Bad:Name?*<x>", "A name cannot contain : ? * < >" + forbiddenTail },
+        { "Nope/Name", "A name cannot contain /" + forbiddenTail },
+        { "Back\\slash|pipe\"quote>", "A name cannot contain \\ | \" >" + forbiddenTail },
+        { "Tab\there", control },
+        { "Line\nbreak", control },
+        { juce::String ("Nul") + juce::String::charToString (1), control },
+        { "Trailing.", trailing },
+        { "Trailing ", trailing },
+        { "..", trailing },
+        { "con", "\"con\" is a device name on Windows and cannot name a file. Please choose another name." },
+        { "Aux.backup", "\"Aux\" is a device name on Windows and cannot name a file. Please choose another name." },
+        { "LPT9", "\"LPT9\" is a device name on Windows and cannot name a file. Please choose another name." },
+        { juce::String::repeatedString ("a", 250), {} },   // 255 bytes with ".zelp"
+        { juce::String::repeatedString ("a", 251), tooLong },
+        { juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")), 84), tooLong }, // 252 bytes + 5
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetLibrary::nameProblem (c.name, ".zelp"), c.problem) << c.name;
+}
+
+TEST_F (PresetFiles, RealLocationsDecideWhatLiesInsideTheLibrary)
+{
+    ASSERT_TRUE (library.ensurePresetFolder());
+    const auto folder = library.getPresetFolder();
+    const auto outside = root.getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("theirs.zelp").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile ("Mine.zelp").replaceWithText ("x"));
+    ASSERT_TRUE (outside.getChildFile ("theirs.zelp").createSymbolicLink (folder.getChildFile ("ToTheirs.zelp"), true));
+    ASSERT_TRUE (folder.getChildFile ("Mine.zelp").createSymbolicLink (folder.getChildFile ("ToMine.zelp"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("Out"), true));
+    ASSERT_TRUE (root.getChildFile ("gone").createSymbolicLink (folder.getChildFile ("Dangling.zelp"), true));
+    ASSERT_TRUE (folder.getSiblingFile ("HalvorinBassAmp2").createDirectory());
+
+    const struct
+    {
+        const char* name;
+        juce::File file;
+        bool inside;
+    } cases[] = {
+        { "a new file", folder.getChildFile ("New.zelp"), true },
+        { "a new file in new folders", folder.getChildFile ("A/B/New.zelp"), true },
+        { "an existing file", folder.getChildFile ("Mine.zelp"), true },
+        { "a link to a file inside", folder.getChildFile ("ToMine.zelp"), true },
+        { "the library itself", folder, false },
+        { "up and out", folder.getChildFile ("../../x.zelp"), false },
+        { "a folder whose name starts like the library's", folder.getSiblingFile ("HalvorinBassAmp2").getChildFile ("x.zelp"), false },
+        { "a link to a file outside", folder.getChildFile ("ToTheirs.zelp"), false },
+        { "a file below a folder link to outside", folder.getChildFile ("Out/New.zelp"), false },
+        { "a dangling link", folder.getChildFile ("Dangling.zelp"), false },
+        { "nothing at all", juce::File(), false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PresetLibrary::liesWithin (c.file, folder), c.inside) << c.name;
+        EXPECT_EQ (library.isInsideLibrary (c.file), c.inside) << c.name;
+    }
+    EXPECT_EQ (PresetLibrary::realPathOf (folder.getChildFile ("Out/New.zelp")), PresetLibrary::realPathOf (outside) + "/New.zelp");
+    EXPECT_FALSE (PresetLibrary::liesWithin (folder.getChildFile ("New.zelp"), root.getChildFile ("no such folder")));
 }
 
 //==============================================================================

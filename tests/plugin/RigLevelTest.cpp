@@ -6,6 +6,7 @@
 
 #include "BassPhrase.h"
 #include "plugin/PresetLibrary.h"
+#include "support/SineMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -101,16 +102,92 @@ TEST (RigLevel, ProcessedPathBalancesTheDryPath)
     std::printf ("dry path %+.2f dB, processed path %+.2f dB\n", dry, wet);
 }
 
+namespace
+{
+juce::Array<juce::File> factoryPresets()
+{
+    auto presets = juce::File (HALVORIN_FACTORY_PRESETS).findChildFiles (juce::File::findFiles, false, "*.zelp");
+    presets.sort();
+    return presets;
+}
+
+juce::File factoryPreset (const char* name)
+{
+    return juce::File (HALVORIN_FACTORY_PRESETS).getChildFile (juce::String (name) + ".zelp");
+}
+} // namespace
+
 TEST (RigLevel, EveryFactoryPresetPlaysWithin3DbOfTheDefaultRig)
 {
+    // two DI phrases of different make: the built-in plucked phrase and the walking line
     const auto phrase = render::synthesiseBassPhrase (48000.0);
-    const double reference = rigGainDb (*rig (48000.0), phrase);
-    const auto presets = juce::File (HALVORIN_FACTORY_PRESETS).findChildFiles (juce::File::findFiles, false, "*.zelp");
+    const auto line = walkingLine (48000.0);
+    const double phraseReference = rigGainDb (*rig (48000.0), phrase);
+    const double lineReference = rigGainDb (*rig (48000.0), line);
+    const auto presets = factoryPresets();
     ASSERT_EQ (presets.size(), 10);
     for (const auto& preset : presets)
     {
-        const double level = rigGainDb (*rig (48000.0, preset), phrase);
-        EXPECT_NEAR (level, reference, 3.0) << preset.getFileName();
-        std::printf ("%-20s %+.2f dB (default rig %+.2f dB)\n", preset.getFileNameWithoutExtension().toRawUTF8(), level, reference);
+        const double phraseLevel = rigGainDb (*rig (48000.0, preset), phrase) - phraseReference;
+        const double lineLevel = rigGainDb (*rig (48000.0, preset), line) - lineReference;
+        EXPECT_NEAR (phraseLevel, 0.0, 3.0) << preset.getFileName() << ", built-in phrase";
+        EXPECT_NEAR (lineLevel, 0.0, 3.0) << preset.getFileName() << ", walking line";
+        std::printf ("%-20s %+.2f dB on the built-in phrase, %+.2f dB on the walking line, against the default rig\n",
+                     preset.getFileNameWithoutExtension().toRawUTF8(), phraseLevel, lineLevel);
     }
+}
+
+// A preset is a starting point: the musician must be able to turn it up by 6 dB at the
+// amp's volume or at the output, both linear gains (a value of 0.5 is half the gain of 1).
+// "Classic Jbass" is the default rig, whose settings are fixed (5.2 dB of room at the output).
+TEST (RigLevel, EveryFactoryPresetLeaves6DbToTurnUp)
+{
+    for (const auto& preset : factoryPresets())
+    {
+        if (preset.getFileNameWithoutExtension() == "Classic Jbass")
+            continue;
+        auto processor = rig (48000.0, preset);
+        const float room = std::min (processor->getParameter (ampVol), processor->getParameter (outputVol));
+        EXPECT_LE (room, 0.5f) << preset.getFileName() << ": ampVol " << processor->getParameter (ampVol) << ", outputVol "
+                               << processor->getParameter (outputVol);
+    }
+}
+
+namespace
+{
+/** The rig's gain in dB at each frequency for a sine at -40 dBFS, as a DI at a quiet
+    touch meets it: each sine runs for a second through a fresh rig, the second half is
+    measured (the cabinet's response and the amp's filters have settled by then). */
+std::vector<double> sineGainsDb (const juce::File& preset, const std::vector<double>& frequenciesHz)
+{
+    constexpr double rateHz = 48000.0;
+    const float amplitude = std::pow (10.0f, -40.0f / 20.0f);
+    std::vector<double> gains;
+    for (const double f : frequenciesHz)
+    {
+        auto processor = rig (rateHz, preset);
+        const auto out = process (*processor, { sine (static_cast<int> (rateHz), f, rateHz, amplitude) }, blockSamples);
+        const std::vector<double> tail (out[0].begin() + static_cast<long> (rateHz / 2), out[0].end());
+        gains.push_back (20.0 * std::log10 (amplitudeAt (tail, f, rateHz) / amplitude));
+    }
+    return gains;
+}
+} // namespace
+
+// The presets whose names promise a low end keep the fundamental of a low E: 40 Hz within
+// 6 dB of 160 Hz. The clean DI is flat within 3 dB from 40 Hz to 5 kHz.
+TEST (RigLevel, PresetsNamedForTheirLowEndKeepALowEsFundamental)
+{
+    for (const char* name : { "Clean DI", "Motown Thump", "Deep Dub", "Vintage Valve" })
+    {
+        const auto gains = sineGainsDb (factoryPreset (name), { 40.0, 160.0 });
+        EXPECT_NEAR (gains[0], gains[1], 6.0) << name;
+        std::printf ("%-14s 40 Hz %+.1f dB against 160 Hz\n", name, gains[0] - gains[1]);
+    }
+
+    const std::vector<double> band { 40.0, 80.0, 160.0, 315.0, 630.0, 1250.0, 2500.0, 5000.0 };
+    const auto gains = sineGainsDb (factoryPreset ("Clean DI"), band);
+    const auto [lowest, highest] = std::minmax_element (gains.begin(), gains.end());
+    EXPECT_LE (*highest - *lowest, 3.0) << "Clean DI from " << band[static_cast<size_t> (lowest - gains.begin())] << " Hz to "
+                                        << band[static_cast<size_t> (highest - gains.begin())] << " Hz";
 }

@@ -121,6 +121,18 @@ TEST_F (SnapshotTool, ShowsAKnobSetOnTheCommandLineInTheFrameItsPictureHasForThe
     EXPECT_FALSE (regionsDiffer (low, preset, knob));
 }
 
+// --set reads the parameter's own texts as the renderer does: a fader set by its
+// decibels and a switch by its name draw as their normalised values do
+TEST_F (SnapshotTool, ShowsASettingTypedAsTheParametersOwnText)
+{
+    const auto byNumber = snapshot ("numbers.png", { "--set", "geqLevel62=1", "--set", "ampType=1" });
+    const auto byText = snapshot ("texts.png", { "--set", "geqLevel62=+15 dB", "--set", "ampType=Drive" });
+    const auto defaults = snapshot ("defaults.png", {});
+    ASSERT_TRUE (byNumber.isValid() && byText.isValid() && defaults.isValid());
+    EXPECT_FALSE (regionsDiffer (byNumber, byText, byNumber.getBounds()));
+    EXPECT_TRUE (regionsDiffer (byNumber, defaults, byNumber.getBounds()));
+}
+
 TEST_F (SnapshotTool, LoadsAPresetFile)
 {
     const auto picture = snapshot ("preset.png", { "--preset", juce::String (HALVORIN_FACTORY_PRESETS) + "/Deep Dub.zelp" });
@@ -134,8 +146,9 @@ TEST_F (SnapshotTool, RefusesABadCommandLineWithAClearMessageAndWritesNothing)
     struct Case { juce::StringArray arguments; int exitCode; const char* message; };
     const Case cases[] {
         { { "--set", "noSuchKnob=0.5" }, 2, "unknown parameter ID 'noSuchKnob'" },
-        { { "--set", "ampGain=loud" }, 2, "parameter ampGain wants a number, not 'loud'" },
-        { { "--set", "ampGain=1.5" }, 2, "ampGain wants a number from 0 to 1, not '1.5'" },
+        { { "--set", "ampGain=loud" }, 2, "parameter ampGain wants a value from 0 to 1 or one of its own texts" },
+        { { "--set", "ampGain=1.5" }, 2, "ampGain wants a value from 0 to 1 or one of its own texts (halvorin-render --help), not '1.5'" },
+        { { "--set", "cabTypeA=Cathedral" }, 2, "not 'Cathedral'" },
         { { "--set", "ampGain" }, 2, "--set wants ID=VALUE" },
         { { "--scale", "3" }, 2, "--scale wants 1, 1.25, 1.5 or 2, not '3'" },
         { { "--scale", "1.2x" }, 2, "--scale wants 1, 1.25, 1.5 or 2, not '1.2x'" },

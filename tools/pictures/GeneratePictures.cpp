@@ -50,6 +50,7 @@ std::vector<Placement> windowPreview()
 {
     using P = pics::Picture;
     std::vector<Placement> v {
+        { P::cabinet4x10, 0, pics::cabinetTop, 800, 600 - pics::cabinetTop, 0 },
         { P::inputStrip, 0, 0, 800, 30, 0 }, { P::smallKnob, 68, 3, 26, 26, 30 }, { P::smallKnob, 708, 2, 26, 26, 50 },
         { P::inputMeter, 98, 7, 46, 16, 6 }, { P::fileButton, 153, 6, 27, 18, 0 }, { P::arrowLeftSmall, 352, 7, 14, 16, 0 },
         { P::arrowRightSmall, 366, 7, 14, 16, 0 }, { P::abSwitch, 385, 5, 46, 20, 0 }, { P::copyAToB, 434, 5, 46, 20, 0 },
@@ -64,7 +65,7 @@ std::vector<Placement> windowPreview()
         { P::geqFader62, 550, 62, 14, 88, 70 }, { P::geqFader125, 567, 62, 14, 88, 60 }, { P::geqFader250, 584, 62, 14, 88, 50 },
         { P::geqFader500, 600, 62, 14, 88, 40 }, { P::geqFader1K, 616, 62, 14, 88, 50 }, { P::geqFader2K, 633, 62, 14, 88, 60 },
         { P::geqFader4K, 650, 62, 14, 88, 55 }, { P::eqSwitch, 600, 36, 35, 23, 1 },
-        { P::cabMicEmblem, 385, 238, 28, 35, 0 }, { P::pointerLeft, 375, 238, 6, 8, 0 }, { P::pointerRight, 418, 264, 6, 8, 0 },
+        { P::cabinetStrip, 0, 224, 800, 100, 0 }, { P::cabMicEmblem, 385, 238, 28, 35, 0 }, { P::pointerLeft, 375, 238, 6, 8, 0 }, { P::pointerRight, 418, 264, 6, 8, 0 },
         { P::cabOnSwitch, 56, 232, 20, 20, 1 }, { P::selectorField, 81, 232, 289, 20, 0 }, { P::arrowLeftSmall, 341, 234, 14, 16, 0 },
         { P::arrowRightSmall, 355, 234, 14, 16, 0 }, { P::cabOnSwitch, 723, 232, 20, 20, 1 }, { P::selectorField, 429, 232, 289, 20, 0 },
         { P::arrowLeftSmall, 429, 234, 14, 16, 0 }, { P::arrowRightSmall, 443, 234, 14, 16, 0 }, { P::phaseSwitch, 56, 258, 20, 20, 0 },
@@ -252,16 +253,33 @@ int main (int argc, char* argv[])
             (scale == 1 ? pictures : doubled).push_back (std::move (image));
         }
 
+    // Pictures drawn alike (the amp knobs of one style, the equaliser faders) are stored
+    // once: their entries point at the same bytes, which the window then also decodes once.
     juce::MemoryOutputStream pack;
     std::uint32_t offset = static_cast<std::uint32_t> (pics::packHeaderBytes);
-    for (const auto& png : encoded)
+    std::vector<std::uint32_t> offsets;
+    std::vector<size_t> stored;
+    for (size_t i = 0; i < encoded.size(); ++i)
     {
-        appendWord (pack, offset);
-        appendWord (pack, static_cast<std::uint32_t> (png.getSize()));
-        offset += static_cast<std::uint32_t> (png.getSize());
+        size_t same = i;
+        for (size_t j : stored)
+            if (encoded[j] == encoded[i])
+                same = j;
+        if (same == i)
+        {
+            offsets.push_back (offset);
+            stored.push_back (i);
+            offset += static_cast<std::uint32_t> (encoded[i].getSize());
+        }
+        else
+        {
+            offsets.push_back (offsets[same]);
+        }
+        appendWord (pack, offsets.back());
+        appendWord (pack, static_cast<std::uint32_t> (encoded[i].getSize()));
     }
-    for (const auto& png : encoded)
-        pack.write (png.getData(), png.getSize());
+    for (size_t i : stored)
+        pack.write (encoded[i].getData(), encoded[i].getSize());
 
     // write beside the target and rename, so an interrupted run leaves no half pack
     const juce::File packFile (options["--pack"]);

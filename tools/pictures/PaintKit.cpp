@@ -67,6 +67,47 @@ void drawLegend (juce::Graphics& g, const Lettering& fonts, const juce::String& 
     g.drawText (text, box, justification, false);
 }
 
+float capHeightOf (const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
+    juce::Path ink; // the outline's own bounds: glyph boxes span the whole line
+    glyphs.createPath (ink);
+    return ink.getBounds().getHeight();
+}
+
+void drawCapsLegend (juce::Graphics& g, const Lettering& fonts, const juce::String& text,
+                     juce::Rectangle<float> box, float capHeight, juce::Colour colour,
+                     juce::Justification justification, bool isBold)
+{
+    constexpr float narrowest = 0.82f;
+    auto font = fonts.font (100.0f, isBold);
+    font.setHeight (100.0f * capHeight / capHeightOf (font));
+    const float width = font.getStringWidthFloat (text);
+    if (width > box.getWidth())
+    {
+        const float squeeze = juce::jmax (narrowest, box.getWidth() / width);
+        font.setHorizontalScale (squeeze);
+        if (width * squeeze > box.getWidth())
+        {
+            const float smaller = box.getWidth() / (width * squeeze);
+            font.setHeight (font.getHeight() * smaller);
+            capHeight *= smaller;
+        }
+    }
+    const float drawnWidth = font.getStringWidthFloat (text);
+    const float x = justification.testFlags (juce::Justification::left) ? box.getX()
+                  : justification.testFlags (juce::Justification::right) ? box.getRight() - drawnWidth
+                                                                          : box.getCentreX() - 0.5f * drawnWidth;
+    const float baseline = box.getCentreY() + 0.5f * capHeight;
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, x, baseline);
+    g.setColour (juce::Colours::black.withAlpha (0.55f * colour.getFloatAlpha()));
+    glyphs.draw (g, juce::AffineTransform::translation (0.0f, 0.6f));
+    g.setColour (colour);
+    glyphs.draw (g);
+}
+
 void softShadow (juce::Graphics& g, const juce::Path& shape, float radius, juce::Point<int> offset, float alpha)
 {
     juce::DropShadow (juce::Colours::black.withAlpha (alpha), juce::jmax (1, juce::roundToInt (radius)), offset)
@@ -298,9 +339,9 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> frame, float angle, con
     const auto from = c + dir * (r * 0.22f);
     const auto to = c + dir * (r * 0.93f);
     g.setColour (juce::Colours::black.withAlpha (0.8f));
-    g.drawLine ({ from, to }, d * 0.095f);
+    g.drawLine ({ from, to }, d * (style.pointerWidth + 0.045f));
     g.setColour (style.pointer);
-    g.drawLine ({ from, to }, d * 0.05f);
+    g.drawLine ({ from, to }, d * style.pointerWidth);
 }
 
 void drawKnobScale (juce::Graphics& g, juce::Point<float> c, float inner, float outer, int ticks, juce::Colour colour)

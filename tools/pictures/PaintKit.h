@@ -50,6 +50,16 @@ void drawLegend (juce::Graphics& g, const Lettering& fonts, const juce::String& 
                  juce::Rectangle<float> box, float height, juce::Colour colour = palette::cream,
                  juce::Justification justification = juce::Justification::centred, bool isBold = true);
 
+/** Lettering whose capitals stand capHeight pixels tall (at 1x), on a baseline placed so
+    the capitals are centred in the box's height. Where the box is too narrow it is first
+    squeezed sideways (to 82 % at most), then made smaller: as large as the room allows. */
+void drawCapsLegend (juce::Graphics& g, const Lettering& fonts, const juce::String& text,
+                     juce::Rectangle<float> box, float capHeight, juce::Colour colour = palette::cream,
+                     juce::Justification justification = juce::Justification::centred, bool isBold = true);
+
+/** The capital height a font of that height draws, in pixels. */
+float capHeightOf (const juce::Font& font);
+
 void softShadow (juce::Graphics& g, const juce::Path& shape, float radius, juce::Point<int> offset, float alpha);
 
 /** A round lamp: dark glass when off, a glowing core and halo when lit. */
@@ -77,6 +87,8 @@ struct KnobStyle
     juce::Colour pointer { palette::cream };
     bool knurled = true;
     float capRatio = 0.62f;
+    /** Pointer width as a part of the knob's size: the smallest knobs need a broader one. */
+    float pointerWidth = 0.05f;
 };
 void drawKnob (juce::Graphics& g, juce::Rectangle<float> frame, float angle, const KnobStyle& style);
 

@@ -19,9 +19,19 @@ struct Canvas
     juce::Graphics& g;
     float scale;
     const Lettering& fonts;
+    /** Where the picture's top lies in the coordinates drawn in (pixel shaders need it). */
+    float originY = 0.0f;
 };
 
 using FrameDrawer = std::function<void (Canvas&, int frame, Rect area)>;
+
+/** shadePixels over an area given in the coordinates drawn in. */
+void shadeArea (Canvas& c, Rect area, const std::function<juce::Colour (float, float)>& shader)
+{
+    const float originY = c.originY;
+    shadePixels (c.image, c.scale, area.translated (0.0f, -originY),
+                 [&shader, originY] (float x, float y) { return shader (x, y + originY); });
+}
 
 //==============================================================================
 // surfaces
@@ -31,7 +41,7 @@ void fillTolex (Canvas& c, Rect area, std::uint32_t seed)
     c.g.setColour (palette::tolex);
     c.g.fillRect (area);
     // a pebbled grain: coarse bumps lit from above plus a fine speckle
-    shadePixels (c.image, c.scale, area, [seed] (float x, float y)
+    shadeArea (c, area, [seed] (float x, float y)
     {
         const float bump = valueNoise (x * 0.9f, y * 0.9f, seed);
         const float below = valueNoise (x * 0.9f, (y - 0.7f) * 0.9f, seed);
@@ -48,7 +58,7 @@ void fillBrushedBlack (Canvas& c, Rect area, std::uint32_t seed)
     c.g.setGradientFill (juce::ColourGradient (Colour (0xff232425), area.getX(), area.getY(),
                                                Colour (0xff0f1010), area.getX(), area.getBottom(), false));
     c.g.fillRect (area);
-    shadePixels (c.image, c.scale, area, [seed] (float x, float y)
+    shadeArea (c, area, [seed] (float x, float y)
     {
         const float streak = valueNoise (x * 0.015f, y * 2.2f, seed) - 0.5f;
         const float fine = valueNoise (x * 0.2f, y * 3.0f, seed + 3) - 0.5f;
@@ -57,13 +67,13 @@ void fillBrushedBlack (Canvas& c, Rect area, std::uint32_t seed)
     });
 }
 
-void fillGrilleCloth (Canvas& c, Rect area)
+void fillGrilleCloth (Canvas& c, Rect area, float brightness)
 {
     // basket weave: threads a little under two pixels wide alternate over and under
     constexpr float pitch = 2.5f;
     c.g.setColour (Colour (0xff141414));
     c.g.fillRect (area);
-    shadePixels (c.image, c.scale, area, [] (float x, float y)
+    shadeArea (c, area, [brightness] (float x, float y)
     {
         const float u = x / pitch, v = y / pitch;
         const int i = static_cast<int> (std::floor (u)), j = static_cast<int> (std::floor (v));
@@ -76,7 +86,7 @@ void fillGrilleCloth (Canvas& c, Rect area)
         const int thread = horizontalOnTop ? j : i;
         const bool fleck = latticeNoise (thread, horizontalOnTop ? 1 : 2, 91) > 0.86f;
         const float base = fleck ? 0.29f : 0.19f;
-        const float lum = base * roundness * dip + 0.03f * latticeNoise (i, j, 17);
+        const float lum = juce::jmin (1.0f, brightness * (base * roundness * dip + 0.03f * latticeNoise (i, j, 17)));
         return Colour::fromFloatRGBA (lum * 1.02f, lum, lum * 0.96f, 1.0f);
     });
 }
@@ -117,6 +127,11 @@ void cornerProtector (Canvas& c, Point<float> corner, float size, bool left, boo
 
 struct KnobPlace { float x, y; const char* legend; };
 
+/** The capital height of the window's legends at 100 %, where the layout has room. */
+constexpr float legendCaps = 8.0f;
+/** The 30-pixel strips have room for less above their knobs. */
+constexpr float stripCaps = 7.0f;
+
 void drawAmpHead (Canvas& c)
 {
     auto& g = c.g;
@@ -150,10 +165,11 @@ void drawAmpHead (Canvas& c)
     g.drawHorizontalLine (76, 37.0f, 110.0f);
 
     // model selector legends beside the three-position switch (value 0 at the top)
-    drawLegend (g, c.fonts, "MODEL", { 52.0f, 89.0f, 48.0f, 9.0f }, 7.0f);
-    drawLegend (g, c.fonts, "VALVE", { 24.0f, 107.0f, 37.0f, 9.0f }, 7.0f, palette::cream, juce::Justification::centredRight);
-    drawLegend (g, c.fonts, "FET", { 24.0f, 124.5f, 37.0f, 9.0f }, 7.0f, palette::cream, juce::Justification::centredRight);
-    drawLegend (g, c.fonts, "DRIVE", { 24.0f, 142.0f, 37.0f, 9.0f }, 7.0f, palette::cream, juce::Justification::centredRight);
+    // legends at 8 pixels cap height wherever the panel has room (see drawCapsLegend)
+    drawCapsLegend (g, c.fonts, "MODEL", { 48.0f, 86.0f, 56.0f, 10.0f }, legendCaps);
+    drawCapsLegend (g, c.fonts, "VALVE", { 27.0f, 107.0f, 34.0f, 9.0f }, legendCaps, palette::cream, juce::Justification::centredRight);
+    drawCapsLegend (g, c.fonts, "FET", { 27.0f, 124.5f, 34.0f, 9.0f }, legendCaps, palette::cream, juce::Justification::centredRight);
+    drawCapsLegend (g, c.fonts, "DRIVE", { 27.0f, 142.0f, 34.0f, 9.0f }, legendCaps, palette::cream, juce::Justification::centredRight);
 
     // section dividers
     g.setColour (palette::cream.withAlpha (0.22f));
@@ -169,15 +185,18 @@ void drawAmpHead (Canvas& c)
         // the knob's body sits a little up and left in its frame, leaving room for its shadow
         const Point<float> centre (k.x + 16.3f, k.y + 16.0f);
         drawKnobScale (g, centre, 16.5f, 19.0f, 11, palette::cream);
-        drawLegend (g, c.fonts, k.legend, { centre.x - 26.0f, centre.y + 16.5f, 52.0f, 9.0f }, 7.0f);
+        // the tone row's knobs stand 50 pixels apart: a few pixels between their legends
+        const float room = k.y < 112.0f && k.y > 100.0f ? 43.0f : 52.0f;
+        drawCapsLegend (g, c.fonts, k.legend, { centre.x - 0.5f * room, centre.y + 16.5f, room, 9.0f }, legendCaps);
     }
     // switch legends
-    drawLegend (g, c.fonts, "COMP", { 171.0f, 50.0f, 51.0f, 9.0f }, 7.0f);
-    drawLegend (g, c.fonts, "LO BOOST", { 300.0f, 51.0f, 51.0f, 9.0f }, 7.0f);
-    drawLegend (g, c.fonts, "HI BOOST", { 449.0f, 51.0f, 51.0f, 9.0f }, 7.0f);
-    drawLegend (g, c.fonts, "POWER", { 681.0f, 51.0f, 51.0f, 9.0f }, 7.0f);
-    drawLegend (g, c.fonts, "TONE", { 375.0f, 37.0f, 50.0f, 9.0f }, 7.5f, palette::amber.withAlpha (0.9f));
-    drawLegend (g, c.fonts, "PREAMP", { 150.0f, 37.0f, 90.0f, 9.0f }, 7.5f, palette::amber.withAlpha (0.9f));
+    drawCapsLegend (g, c.fonts, "COMP", { 166.0f, 49.0f, 61.0f, 10.0f }, legendCaps);
+    // the sweep knobs' scales leave the boost switches 48 pixels of room
+    drawCapsLegend (g, c.fonts, "LO BOOST", { 300.0f, 50.0f, 49.0f, 10.0f }, legendCaps);
+    drawCapsLegend (g, c.fonts, "HI BOOST", { 450.0f, 50.0f, 49.0f, 10.0f }, legendCaps);
+    drawCapsLegend (g, c.fonts, "POWER", { 681.0f, 50.0f, 51.0f, 10.0f }, legendCaps);
+    drawCapsLegend (g, c.fonts, "TONE", { 360.0f, 36.5f, 80.0f, 10.0f }, legendCaps, palette::amber.withAlpha (0.9f));
+    drawCapsLegend (g, c.fonts, "PREAMP", { 150.0f, 36.5f, 90.0f, 10.0f }, legendCaps, palette::amber.withAlpha (0.9f));
 
     // graphic equaliser scale: 0 dB in the middle of the cap's travel
     const float top = 62.0f + 11.0f, bottom = 62.0f + 77.0f;
@@ -187,78 +206,291 @@ void drawAmpHead (Canvas& c)
         g.setColour (palette::cream.withAlpha (i == 2 ? 0.6f : 0.3f));
         g.drawLine (546.0f, y, 668.0f, y, i == 2 ? 0.8f : 0.5f);
     }
-    drawLegend (g, c.fonts, "+12", { 522.0f, top - 4.0f, 22.0f, 8.0f }, 6.0f, palette::cream, juce::Justification::centredRight, false);
-    drawLegend (g, c.fonts, "0", { 522.0f, 0.5f * (top + bottom) - 4.0f, 22.0f, 8.0f }, 6.0f, palette::cream, juce::Justification::centredRight, false);
-    drawLegend (g, c.fonts, "-12", { 522.0f, bottom - 4.0f, 22.0f, 8.0f }, 6.0f, palette::cream, juce::Justification::centredRight, false);
+    drawCapsLegend (g, c.fonts, "+12", { 511.0f, top - 5.0f, 33.0f, 10.0f }, legendCaps, palette::cream, juce::Justification::centredRight, false);
+    drawCapsLegend (g, c.fonts, "0", { 511.0f, 0.5f * (top + bottom) - 5.0f, 33.0f, 10.0f }, legendCaps, palette::cream, juce::Justification::centredRight, false);
+    drawCapsLegend (g, c.fonts, "-12", { 511.0f, bottom - 5.0f, 33.0f, 10.0f }, legendCaps, palette::cream, juce::Justification::centredRight, false);
     const float faderX[] { 550, 567, 584, 600, 616, 633, 650 };
     const char* bands[] { "62", "125", "250", "500", "1K", "2K", "4K" };
+    constexpr float bandCaps = 6.0f; // one height for all, as large as "500" fits in 15 pixels
     for (int i = 0; i < 7; ++i)
-        drawLegend (g, c.fonts, bands[i], { faderX[i] - 3.0f, 151.0f, 20.0f, 8.0f }, 5.8f, palette::cream, juce::Justification::centred, false);
+        // the faders stand 16 pixels apart: the band numbers are as large as that allows
+        drawCapsLegend (g, c.fonts, bands[i], { faderX[i] - 0.5f, 150.5f, 15.0f, 10.0f }, bandCaps, palette::cream, juce::Justification::centred, false);
 }
 
-void drawCabinet (Canvas& c)
+//==============================================================================
+// what stands under the head: drawn in window coordinates, the picture starting at
+// y = cabinetTop. Every cabinet puts a speaker under each microphone's travel: the
+// microphones' axis runs across the cone of the speaker centred at x 200 (channel A)
+// and x 600 (channel B), at the height their capsules reach.
+
+constexpr float speakerY = 452.0f;
+constexpr float speakerLeftX = 200.0f, speakerRightX = 600.0f;
+
+/** A speaker seen from the front: surround, cone with its ribs, dust cap; radius in pixels. */
+void drawSpeaker (Canvas& c, Point<float> centre, float radius)
+{
+    auto& g = c.g;
+    const float r = radius;
+    // the basket's rim and the surround's roll
+    g.setGradientFill (juce::ColourGradient (Colour (0xff2e2f31), centre.x, centre.y - r, Colour (0xff0c0c0d), centre.x, centre.y + r, false));
+    g.fillEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+    juce::ColourGradient roll (Colour (0xff3a3a3b), centre.x, centre.y, Colour (0xff101011), centre.x + r * 0.95f, centre.y, true);
+    roll.addColour (0.86, Colour (0xff151516));
+    roll.addColour (0.93, Colour (0xff4a4a4c));
+    g.setGradientFill (roll);
+    g.fillEllipse (centre.x - r * 0.95f, centre.y - r * 0.95f, 1.9f * r, 1.9f * r);
+    // the cone: paper lit from above, darker towards the centre
+    const float cone = r * 0.82f;
+    juce::ColourGradient paper (Colour (0xff1b1b1c), centre.x, centre.y, Colour (0xff3b3a39), centre.x, centre.y - cone, true);
+    g.setGradientFill (paper);
+    g.fillEllipse (centre.x - cone, centre.y - cone, 2.0f * cone, 2.0f * cone);
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    for (float k : { 0.45f, 0.62f, 0.78f })
+        g.drawEllipse (centre.x - cone * k, centre.y - cone * k, 2.0f * cone * k, 2.0f * cone * k, 0.8f);
+    // dust cap
+    const float cap = r * 0.26f;
+    g.setGradientFill (juce::ColourGradient (Colour (0xff5c5b59), centre.x - cap * 0.4f, centre.y - cap * 0.6f,
+                                             Colour (0xff121212), centre.x + cap * 0.5f, centre.y + cap, true));
+    g.fillEllipse (centre.x - cap, centre.y - cap, 2.0f * cap, 2.0f * cap);
+    // mounting screws on the rim
+    for (int i = 0; i < 8; ++i)
+    {
+        const float a = juce::MathConstants<float>::twoPi * (static_cast<float> (i) + 0.5f) / 8.0f;
+        drawScrew (g, { centre.x + std::sin (a) * r * 0.975f, centre.y - std::cos (a) * r * 0.975f }, 2.2f, a);
+    }
+}
+
+/** Tolex box from the head's feet to the bottom edge, the head's shadow on its top. */
+void drawCabinetShell (Canvas& c, std::uint32_t seed)
 {
     auto& g = c.g;
     const Rect cab (0.0f, 188.0f, 800.0f, 412.0f);
-    fillTolex (c, cab, 23);
-    // the head's shadow falls on the cabinet top
+    fillTolex (c, cab, seed);
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.85f), 0.0f, 188.0f, juce::Colours::transparentBlack, 0.0f, 200.0f, false));
     g.fillRect (cab.withHeight (12.0f));
+    cornerProtector (c, { 0.0f, 188.0f }, 26.0f, true, true);
+    cornerProtector (c, { 800.0f, 188.0f }, 26.0f, false, true);
+}
 
-    // the logo plate that carries the microphone controls
-    const Rect plate (14.0f, 208.0f, 772.0f, 120.0f);
+/** A model badge: a small plate with engraved lettering. */
+void drawBadge (Canvas& c, Rect plate, const juce::String& text)
+{
+    juce::Path p;
+    p.addRoundedRectangle (plate, 3.0f);
+    softShadow (c.g, p, 2.0f, { 0, 1 }, 0.8f);
+    c.g.setGradientFill (juce::ColourGradient (palette::chromeLight, plate.getX(), plate.getY(), palette::chromeDark, plate.getX(), plate.getBottom(), false));
+    c.g.fillPath (p);
+    c.g.setColour (juce::Colours::black.withAlpha (0.6f));
+    c.g.strokePath (p, juce::PathStrokeType (0.8f));
+    drawCapsLegend (c.g, c.fonts, text, plate.reduced (4.0f, 0.0f), 9.0f, Colour (0xff1a1a1a));
+}
+
+void drawCabinet4x10 (Canvas& c)
+{
+    auto& g = c.g;
+    drawCabinetShell (c, 23);
+    // two rows of two: the upper row's lower half shows under the head, the lower row
+    // carries the microphones; a horn between them
+    const Rect front (16.0f, 200.0f, 768.0f, 400.0f);
+    const Rect horn (370.0f, speakerY - 26.0f, 60.0f, 52.0f);
+    // silver-grey cloth over all of it: the speakers and the horn show through as shadows
+    fillGrilleCloth (c, front, 2.6f);
+    for (float y : { speakerY - 236.0f, speakerY })
+        for (float x : { speakerLeftX, speakerRightX })
+        {
+            juce::ColourGradient shade (juce::Colours::black.withAlpha (0.55f), x, y, juce::Colours::black.withAlpha (0.0f), x + 118.0f, y, true);
+            shade.addColour (0.8, juce::Colours::black.withAlpha (0.35f));
+            g.setGradientFill (shade);
+            g.fillEllipse (x - 118.0f, y - 118.0f, 236.0f, 236.0f);
+        }
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillRoundedRectangle (horn.expanded (4.0f), 8.0f);
+    vignette (c, front, 18.0f, 0.6f);
+    g.setColour (Colour (0xffe6e0cc));
+    g.drawRect (front.expanded (1.5f), 1.4f);
+    drawBadge (c, { 360.0f, 540.0f, 80.0f, 20.0f }, juce::String::fromUTF8 ("4 \xc3\x97 10"));
+}
+
+void drawCabinet8x10 (Canvas& c)
+{
+    auto& g = c.g;
+    drawCabinetShell (c, 27);
+    // a tall cabinet of two halves, each behind a steel grille; the window shows the top
+    // half's lower row and, under the head, a little of the row above
+    const Rect front (16.0f, 196.0f, 768.0f, 404.0f);
+    g.setColour (Colour (0xff0c0c0c));
+    g.fillRect (front);
+    for (float y : { speakerY - 224.0f, speakerY })
+        for (float x : { speakerLeftX, speakerRightX })
+            drawSpeaker (c, { x, y }, 104.0f);
+    // perforated steel: a black sheet with a regular field of round holes
+    shadeArea (c, front, [] (float x, float y)
+    {
+        constexpr float pitch = 4.0f, hole = 1.25f;
+        const float u = x - pitch * std::floor (x / pitch) - 0.5f * pitch;
+        const float v = y - pitch * std::floor (y / pitch) - 0.5f * pitch;
+        const float d = std::sqrt (u * u + v * v);
+        if (d < hole)
+            return juce::Colours::transparentBlack;
+        const float edge = juce::jlimit (0.0f, 1.0f, (d - hole) * 2.0f);
+        return Colour::fromFloatRGBA (0.07f, 0.07f, 0.075f, 0.35f + 0.6f * edge);
+    });
+    vignette (c, front, 16.0f, 0.6f);
+    // the steel frame and the bar between the two halves, and the second half's top
+    g.setGradientFill (juce::ColourGradient (Colour (0xff8e9092), 0.0f, 196.0f, Colour (0xff2c2d2e), 0.0f, 204.0f, false));
+    g.drawRect (front, 3.0f);
+    const Rect bar (16.0f, 578.0f, 768.0f, 22.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xffa3a5a7), 0.0f, bar.getY(), Colour (0xff303132), 0.0f, bar.getBottom(), false));
+    g.fillRect (bar);
+    drawBadge (c, { 360.0f, 540.0f, 80.0f, 20.0f }, juce::String::fromUTF8 ("8 \xc3\x97 10"));
+}
+
+void drawCabinet1x12 (Canvas& c)
+{
+    auto& g = c.g;
+    drawCabinetShell (c, 31);
+    // a compact cabinet: one large speaker behind a round steel guard under channel A's
+    // microphone, two bass ports beside it (the window mirrors the picture when it shows
+    // channel B's cabinet, so nothing here may read only one way round)
+    const Rect baffle (16.0f, 200.0f, 768.0f, 400.0f);
+    g.setColour (Colour (0xff151515));
+    g.fillRect (baffle);
+    fillBrushedBlack (c, baffle, 33);
+    drawSpeaker (c, { speakerLeftX, speakerY }, 128.0f);
+    // the guard: concentric rings and four spokes
+    g.setColour (Colour (0xffb8babc).withAlpha (0.8f));
+    for (float k : { 0.35f, 0.6f, 0.85f, 1.02f })
+        g.drawEllipse (speakerLeftX - 128.0f * k, speakerY - 128.0f * k, 256.0f * k, 256.0f * k, 1.3f);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float a = juce::MathConstants<float>::halfPi * static_cast<float> (i) + 0.785f;
+        g.drawLine (speakerLeftX + std::sin (a) * 20.0f, speakerY - std::cos (a) * 20.0f,
+                    speakerLeftX + std::sin (a) * 131.0f, speakerY - std::cos (a) * 131.0f, 1.6f);
+    }
+    for (const auto& port : { Point<float> (560.0f, 330.0f), Point<float> (660.0f, 330.0f) })
+    {
+        const float r = 34.0f;
+        g.setGradientFill (juce::ColourGradient (Colour (0xff3a3a3a), port.x, port.y - r, Colour (0xff0a0a0a), port.x, port.y + r, false));
+        g.fillEllipse (port.x - r, port.y - r, 2.0f * r, 2.0f * r);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black, port.x, port.y, Colour (0xff161616), port.x, port.y - r * 0.8f, true));
+        g.fillEllipse (port.x - r * 0.8f, port.y - r * 0.8f, 1.6f * r, 1.6f * r);
+    }
+    vignette (c, baffle, 16.0f, 0.6f);
+    g.setColour (Colour (0xff8c8e90));
+    g.drawRect (baffle, 2.0f);
+}
+
+void drawCabinetDI (Canvas& c)
+{
+    auto& g = c.g;
+    // no cabinet: the head stands on a road case, the direct box sits in front of it
+    const Rect caseFront (0.0f, 188.0f, 800.0f, 412.0f);
+    g.setColour (Colour (0xff1a1a1b));
+    g.fillRect (caseFront);
+    fillBrushedBlack (c, caseFront.reduced (10.0f, 8.0f), 37);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.85f), 0.0f, 188.0f, juce::Colours::transparentBlack, 0.0f, 200.0f, false));
+    g.fillRect (caseFront.withHeight (12.0f));
+    // aluminium edging and ball corners
+    for (const auto& edge : { Rect (0.0f, 188.0f, 800.0f, 10.0f), Rect (0.0f, 188.0f, 12.0f, 412.0f), Rect (788.0f, 188.0f, 12.0f, 412.0f) })
+    {
+        g.setGradientFill (juce::ColourGradient (palette::chromeLight, edge.getX(), edge.getY(), palette::chromeDark, edge.getRight(), edge.getBottom(), false));
+        g.fillRect (edge);
+    }
+    for (float x : { 0.0f, 800.0f })
+        cornerProtector (c, { x, 188.0f }, 30.0f, x < 1.0f, true);
+    // butterfly latches
+    for (float x : { 190.0f, 610.0f })
+    {
+        const Rect latch (x - 24.0f, 210.0f, 48.0f, 26.0f);
+        g.setGradientFill (juce::ColourGradient (palette::chromeLight, latch.getX(), latch.getY(), palette::chromeDark, latch.getX(), latch.getBottom(), false));
+        g.fillRoundedRectangle (latch, 4.0f);
+        drawScrew (g, { latch.getCentreX(), latch.getCentreY() }, 5.0f, 0.3f);
+    }
+    // the direct box
+    const Rect box (270.0f, 390.0f, 260.0f, 130.0f);
+    juce::Path boxPath;
+    boxPath.addRoundedRectangle (box, 8.0f);
+    softShadow (g, boxPath, 8.0f, { 0, 6 }, 0.9f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xff3b6fa8), box.getX(), box.getY(), Colour (0xff1c3554), box.getX(), box.getBottom(), false));
+    g.fillPath (boxPath);
+    g.setColour (juce::Colours::white.withAlpha (0.25f));
+    g.drawRoundedRectangle (box.reduced (1.0f), 7.0f, 1.0f);
+    drawCapsLegend (g, c.fonts, "D.I.", { box.getX(), box.getY() + 10.0f, box.getWidth(), 26.0f }, 20.0f, palette::cream);
+    drawCapsLegend (g, c.fonts, "DIRECT BOX", { box.getX(), box.getY() + 38.0f, box.getWidth(), 12.0f }, legendCaps, palette::cream.withAlpha (0.8f));
+    // a jack input, a ground-lift switch and the balanced output
+    const Point<float> jack (box.getX() + 50.0f, box.getBottom() - 38.0f), xlr (box.getRight() - 50.0f, box.getBottom() - 38.0f);
+    for (const auto& socket : { jack, xlr })
+    {
+        g.setGradientFill (juce::ColourGradient (palette::chromeLight, socket.x - 16.0f, socket.y - 16.0f, palette::chromeDark, socket.x + 16.0f, socket.y + 16.0f, false));
+        g.fillEllipse (socket.x - 17.0f, socket.y - 17.0f, 34.0f, 34.0f);
+        g.setColour (Colour (0xff0b0b0b));
+        g.fillEllipse (socket.x - 11.0f, socket.y - 11.0f, 22.0f, 22.0f);
+    }
+    g.setColour (Colour (0xffc8c8c8));
+    for (int i = 0; i < 3; ++i)
+    {
+        const float a = juce::MathConstants<float>::twoPi * static_cast<float> (i) / 3.0f + 0.5f;
+        g.fillEllipse (xlr.x + std::sin (a) * 5.5f - 1.6f, xlr.y - std::cos (a) * 5.5f - 1.6f, 3.2f, 3.2f);
+    }
+    g.fillEllipse (jack.x - 3.5f, jack.y - 3.5f, 7.0f, 7.0f);
+    drawToggle (g, { box.getCentreX(), box.getBottom() - 38.0f }, 7.0f, 1);
+    drawCapsLegend (g, c.fonts, "IN", { jack.x - 20.0f, box.getBottom() - 17.0f, 40.0f, 12.0f }, 7.0f, palette::cream);
+    drawCapsLegend (g, c.fonts, "LIFT", { box.getCentreX() - 20.0f, box.getBottom() - 17.0f, 40.0f, 12.0f }, 7.0f, palette::cream);
+    drawCapsLegend (g, c.fonts, "OUT", { xlr.x - 20.0f, box.getBottom() - 17.0f, 40.0f, 12.0f }, 7.0f, palette::cream);
+    // cables: from the amplifier's side into the jack, out of the XLR towards the desk
+    juce::Path in, out;
+    in.startNewSubPath (jack.x - 14.0f, jack.y);
+    in.cubicTo (jack.x - 90.0f, jack.y + 10.0f, 140.0f, 560.0f, 40.0f, 610.0f);
+    out.startNewSubPath (xlr.x + 14.0f, xlr.y);
+    out.cubicTo (xlr.x + 90.0f, xlr.y + 10.0f, 660.0f, 560.0f, 760.0f, 610.0f);
+    for (const auto& cable : { in, out })
+    {
+        g.setColour (Colour (0xff080808));
+        g.strokePath (cable, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (juce::Colours::white.withAlpha (0.15f));
+        g.strokePath (cable, juce::PathStrokeType (1.2f), juce::AffineTransform::translation (-1.0f, -1.5f));
+    }
+}
+
+/** The plate of the cabinet strip with its legends: it hides with the strip's controls. */
+void drawCabinetStrip (Canvas& c)
+{
+    auto& g = c.g;
+    const Rect plate (14.0f, 1.0f, 772.0f, 98.0f);
     juce::Path platePath;
     platePath.addRoundedRectangle (plate, 3.0f);
-    softShadow (g, platePath, 3.0f, { 0, 2 }, 0.9f);
-    fillBrushedBlack (c, plate, 29);
+    softShadow (g, platePath, 3.0f, { 0, 1 }, 0.9f);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (platePath);
+        fillBrushedBlack (c, plate, 29);
+    }
     g.setColour (Colour (0xffa9abad));
     g.drawRoundedRectangle (plate.reduced (0.5f), 3.0f, 1.0f);
     g.setColour (palette::cream.withAlpha (0.3f));
     g.drawRoundedRectangle (plate.reduced (3.5f), 2.0f, 0.6f);
 
-    drawLegend (g, c.fonts, "MIC  A", { 175.0f, 213.0f, 100.0f, 10.0f }, 7.5f, palette::amber.withAlpha (0.9f));
-    drawLegend (g, c.fonts, "MIC  B", { 523.0f, 213.0f, 100.0f, 10.0f }, 7.5f, palette::amber.withAlpha (0.9f));
+    // row names beside the switches (rows at 8, 34 and 60 in the strip)
     const char* rows[] { "CAB", "PHASE", "ANGLE" };
     for (int i = 0; i < 3; ++i)
     {
-        const float y = 232.0f + 26.0f * static_cast<float> (i) + 5.5f;
-        drawLegend (g, c.fonts, rows[i], { 18.0f, y, 35.0f, 9.0f }, 6.8f, palette::cream, juce::Justification::centredRight);
-        drawLegend (g, c.fonts, rows[i], { 747.0f, y, 35.0f, 9.0f }, 6.8f, palette::cream, juce::Justification::centredLeft);
+        const float y = 8.0f + 26.0f * static_cast<float> (i);
+        drawCapsLegend (g, c.fonts, rows[i], { 18.0f, y, 36.0f, 20.0f }, legendCaps, palette::cream, juce::Justification::centredRight);
+        drawCapsLegend (g, c.fonts, rows[i], { 746.0f, y, 36.0f, 20.0f }, legendCaps, palette::cream, juce::Justification::centredLeft);
     }
-    drawLegend (g, c.fonts, "MONO / STEREO", { 300.0f, 305.0f, 84.0f, 16.0f }, 6.5f, palette::creamDim, juce::Justification::centredRight);
-
-    // grille cloth with speakers behind it and a white piping
-    const Rect grille (16.0f, 334.0f, 768.0f, 232.0f);
-    fillGrilleCloth (c, grille);
-    for (float cx : { 208.0f, 592.0f })
-    {
-        // the cones show through the cloth as darker discs with a lit surround
-        juce::ColourGradient cone (juce::Colours::black.withAlpha (0.55f), cx, 452.0f, juce::Colours::black.withAlpha (0.0f), cx + 118.0f, 452.0f, true);
-        cone.addColour (0.82, juce::Colours::black.withAlpha (0.25f));
-        cone.addColour (0.9, juce::Colours::white.withAlpha (0.05f));
-        g.setGradientFill (cone);
-        g.fillEllipse (cx - 118.0f, 452.0f - 118.0f, 236.0f, 236.0f);
-        juce::ColourGradient dust (juce::Colours::black.withAlpha (0.5f), cx, 452.0f, juce::Colours::transparentBlack, cx + 30.0f, 452.0f, true);
-        g.setGradientFill (dust);
-        g.fillEllipse (cx - 30.0f, 422.0f, 60.0f, 60.0f);
-    }
-    vignette (c, grille, 18.0f, 0.7f);
-    g.setColour (Colour (0xffd8d2c0));
-    g.drawRect (grille.expanded (1.5f), 1.2f);
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawRect (grille.expanded (2.6f), 0.8f);
-
-    cornerProtector (c, { 0.0f, 188.0f }, 26.0f, true, true);
-    cornerProtector (c, { 800.0f, 188.0f }, 26.0f, false, true);
+    drawCapsLegend (g, c.fonts, "MIC A", { 84.0f, 82.0f, 120.0f, 16.0f }, legendCaps, palette::amber.withAlpha (0.9f), juce::Justification::centredLeft);
+    drawCapsLegend (g, c.fonts, "MIC B", { 596.0f, 82.0f, 120.0f, 16.0f }, legendCaps, palette::amber.withAlpha (0.9f), juce::Justification::centredRight);
+    drawCapsLegend (g, c.fonts, "MONO / STEREO", { 250.0f, 82.0f, 132.0f, 16.0f }, legendCaps, palette::creamDim, juce::Justification::centredRight);
 }
 
 void drawBackground (Canvas& c)
 {
     auto& g = c.g;
-    // a dark wall behind the stack
+    // a dark wall behind the head; the cabinet pictures cover everything below y 188
     g.setGradientFill (juce::ColourGradient (Colour (0xff2a2826), 400.0f, 100.0f, Colour (0xff0b0b0b), 0.0f, 600.0f, true));
     g.fillAll();
-    drawCabinet (c);
+    g.setColour (Colour (0xff0e0e0e));
+    g.fillRect (0.0f, 188.0f, 800.0f, 412.0f);
     // feet of the head standing on the cabinet
     for (float x : { 40.0f, 740.0f })
     {
@@ -288,15 +520,24 @@ void drawInputStrip (Canvas& c)
 {
     auto& g = c.g;
     drawStripBase (c, 41);
-    drawRecess (g, { 6.0f, 4.0f, 54.0f, 22.0f }, 3.0f);
+    drawRecess (g, { 6.0f, 4.0f, 53.0f, 22.0f }, 3.0f);
     drawRecess (g, { 97.0f, 6.0f, 48.0f, 18.0f }, 2.0f, Colour (0xff050505));
     drawRecess (g, { 183.0f, 4.0f, 201.0f, 23.0f }, 3.0f);
-    const float labelY = 3.0f;
-    drawLegend (g, c.fonts, "GATE", { 492.0f, labelY, 40.0f, 9.0f }, 6.5f);
-    drawLegend (g, c.fonts, "THR", { 526.0f, labelY, 29.0f, 9.0f }, 6.5f);
-    drawLegend (g, c.fonts, "ATT", { 551.0f, labelY, 29.0f, 9.0f }, 6.5f);
-    drawLegend (g, c.fonts, "DEC", { 575.0f, labelY, 29.0f, 9.0f }, 6.5f);
-    drawLegend (g, c.fonts, "MIX", { 735.0f, 10.0f, 31.0f, 10.0f }, 7.0f);
+    // above the gate's switch and knobs (from y 14) there are 11 pixels of room
+    const float labelY = 2.5f;
+    drawCapsLegend (g, c.fonts, "GATE", { 494.0f, labelY, 34.0f, 10.0f }, stripCaps);
+    // the gate knobs stand 24 pixels apart
+    drawCapsLegend (g, c.fonts, "THR", { 530.0f, labelY, 21.0f, 10.0f }, stripCaps);
+    drawCapsLegend (g, c.fonts, "ATT", { 555.0f, labelY, 21.0f, 10.0f }, stripCaps);
+    drawCapsLegend (g, c.fonts, "DEC", { 579.0f, labelY, 21.0f, 10.0f }, stripCaps);
+    drawCapsLegend (g, c.fonts, "MIX", { 735.0f, 10.0f, 31.0f, 10.0f }, legendCaps);
+    {
+        // the input knob's legend stands upright in the 9 pixels between the channel
+        // field and the knob, read from below like a console's strip label
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi).translated (65.0f, 15.5f));
+        drawCapsLegend (g, c.fonts, "IN", { -13.0f, -4.5f, 26.0f, 9.0f }, stripCaps);
+    }
     g.setColour (palette::cream.withAlpha (0.18f));
     for (float x : { 148.5f, 490.0f, 606.0f, 700.0f })
         g.drawLine (x, 5.0f, x, 25.0f, 0.7f);
@@ -307,7 +548,7 @@ void drawOutputStrip (Canvas& c)
     auto& g = c.g;
     drawStripBase (c, 43);
     drawRecess (g, { 191.0f, 3.0f, 418.0f, 24.0f }, 3.0f);
-    drawLegend (g, c.fonts, "OUT", { 755.0f, 10.0f, 40.0f, 10.0f }, 7.0f);
+    drawCapsLegend (g, c.fonts, "OUT", { 756.0f, 10.0f, 40.0f, 10.0f }, legendCaps);
     g.setColour (palette::cream.withAlpha (0.18f));
     for (float x : { 97.0f, 186.0f, 614.0f, 700.0f })
         g.drawLine (x, 5.0f, x, 25.0f, 0.7f);
@@ -362,7 +603,7 @@ void drawFader (Canvas& c, int frame, Rect a)
     g.drawLine (cap.getX() + 1.0f, cy, cap.getRight() - 1.0f, cy, 1.2f);
 }
 
-void drawTextButton (Canvas& c, Rect a, const juce::String& text, bool lit, bool lampLeft, float textHeight)
+void drawTextButton (Canvas& c, Rect a, const juce::String& text, bool lit, bool lampLeft, float capHeight)
 {
     auto& g = c.g;
     drawButtonFace (g, a, 2.5f, lit);
@@ -373,7 +614,7 @@ void drawTextButton (Canvas& c, Rect a, const juce::String& text, bool lit, bool
         drawLamp (g, { inner.getX() + r + 1.0f, inner.getCentreY() }, r, palette::amber, lit);
         inner.removeFromLeft (2.0f * r + 1.5f);
     }
-    drawLegend (g, c.fonts, text, inner, textHeight, lit ? palette::amberGlow : palette::cream);
+    drawCapsLegend (g, c.fonts, text, inner.reduced (0.5f, 0.0f), capHeight, lit ? palette::amberGlow : palette::cream);
 }
 
 void drawArrow (Canvas& c, Rect a, bool left, bool pressed)
@@ -453,7 +694,7 @@ void drawTrackField (Canvas& c, Rect a, std::initializer_list<std::pair<float, c
     for (const auto& [x, name] : tracks)
     {
         drawTrack (c, { a.getX() + x, a.getY(), trackWidth, 9.0f });
-        drawLegend (c.g, c.fonts, name, { a.getX() + x, a.getY() + 11.5f, trackWidth, 9.0f }, 6.5f, palette::creamDim);
+        drawCapsLegend (c.g, c.fonts, name, { a.getX() + x, a.getY() + 11.0f, trackWidth, 10.0f }, legendCaps, palette::creamDim);
     }
 }
 
@@ -538,15 +779,48 @@ FrameDrawer drawerFor (Picture p)
     switch (p)
     {
         case P::background: return [] (Canvas& c, int, Rect) { drawBackground (c); };
+        case P::cabinetStrip: return [] (Canvas& c, int, Rect) { drawCabinetStrip (c); };
+        case P::cabinetDI:
+        case P::cabinet1x12:
+        case P::cabinet4x10:
+        case P::cabinet8x10:
+            return [p] (Canvas& c, int, Rect)
+            {
+                // drawn in window coordinates, from the picture's top at cabinetTop
+                juce::Graphics::ScopedSaveState state (c.g);
+                c.g.addTransform (juce::AffineTransform::translation (0.0f, -static_cast<float> (cabinetTop)));
+                Canvas shifted { c.image, c.g, c.scale, c.fonts, static_cast<float> (cabinetTop) };
+                if (p == P::cabinetDI)
+                    drawCabinetDI (shifted);
+                else if (p == P::cabinet1x12)
+                    drawCabinet1x12 (shifted);
+                else if (p == P::cabinet4x10)
+                    drawCabinet4x10 (shifted);
+                else
+                    drawCabinet8x10 (shifted);
+            };
         case P::inputStrip: return [] (Canvas& c, int, Rect) { drawInputStrip (c); };
         case P::outputStrip: return [] (Canvas& c, int, Rect) { drawOutputStrip (c); };
-        case P::smallKnob: return [] (Canvas& c, int k, Rect a) { drawKnob (c.g, a, knobAngle (static_cast<float> (k) / 50.0f), KnobStyle {}); };
-        case P::gateKnob:
+        case P::smallKnob:
             return [] (Canvas& c, int k, Rect a)
             {
                 KnobStyle s;
+                s.pointerWidth = 0.085f;
+                s.pointer = Colour (0xffffd9a0);
+                drawKnob (c.g, a, knobAngle (static_cast<float> (k) / 50.0f), s);
+            };
+        case P::gateKnob:
+            return [] (Canvas& c, int k, Rect a)
+            {
+                // 15 pixels across: a dark cap under a broad bright pointer, which a light
+                // cap would swallow at this size
+                KnobStyle s;
                 s.knurled = false;
                 s.capRatio = 0.55f;
+                s.capTop = Colour (0xff6a6c70);
+                s.capBottom = Colour (0xff1c1d1f);
+                s.pointer = Colour (0xfffff4dc);
+                s.pointerWidth = 0.14f;
                 drawKnob (c.g, a, knobAngle (static_cast<float> (k) / 50.0f), s);
             };
         case P::ampTypeSwitch:
@@ -573,21 +847,23 @@ FrameDrawer drawerFor (Picture p)
                 c.g.setColour (juce::Colours::black.withAlpha (0.8f));
                 c.g.drawLine (a.getCentreX(), a.getY() + 3.0f, a.getCentreX(), a.getBottom() - 3.0f, 1.0f);
             };
-        case P::copyAToB: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), juce::String ("A") + juce::String::fromUTF8 ("\xe2\x96\xb8") + "B", k == 1, false, 10.0f); };
-        case P::copyBToA: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), juce::String ("B") + juce::String::fromUTF8 ("\xe2\x96\xb8") + "A", k == 1, false, 10.0f); };
-        case P::gateSwitch: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a, "ON", k == 1, true, 6.5f); };
-        case P::cabViewSwitch: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "CAB", k == 1, true, 6.5f); };
-        case P::highQualitySwitch: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "HI-Q", k == 1, true, 6.2f); };
-        case P::resampleButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "RES", k == 1, true, 6.5f); };
-        case P::limiterButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "LIM", k == 1, true, 6.5f); };
+        case P::copyAToB: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), juce::String ("A") + juce::String::fromUTF8 ("\xe2\x96\xb8") + "B", k == 1, false, 8.0f); };
+        case P::copyBToA: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), juce::String ("B") + juce::String::fromUTF8 ("\xe2\x96\xb8") + "A", k == 1, false, 8.0f); };
+        case P::gateSwitch: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a, "ON", k == 1, true, 6.0f); };
+        case P::cabViewSwitch: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "CAB", k == 1, true, 7.0f); };
+        case P::highQualitySwitch: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "HI-Q", k == 1, true, 7.0f); };
+        case P::resampleButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "RES", k == 1, true, 7.0f); };
+        case P::limiterButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "LIM", k == 1, true, 7.0f); };
         case P::powerSwitch:
-            // the power lamp is lit while the plug-in runs (bypass off) and dark when bypassed
+            // the "bypass" parameter is on (frame 1) while the chain processes: the power
+            // lamp is lit then, and dark while the audio passes untouched (frame 0)
             return [] (Canvas& c, int k, Rect a)
             {
                 drawIconButton (c, a.reduced (0.5f), false, [k] (juce::Graphics& g, Rect r, Colour)
                 {
-                    const Colour ink = k == 0 ? palette::red.brighter (0.4f) : palette::creamDim.withAlpha (0.7f);
-                    if (k == 0)
+                    const bool running = k == 1;
+                    const Colour ink = running ? palette::red.brighter (0.4f) : palette::creamDim.withAlpha (0.7f);
+                    if (running)
                     {
                         g.setColour (palette::red.withAlpha (0.3f));
                         g.fillEllipse (r.expanded (2.0f));
@@ -739,9 +1015,9 @@ FrameDrawer drawerFor (Picture p)
             return [] (Canvas& c, int, Rect a)
             {
                 drawTrack (c, { a.getX(), a.getY(), a.getWidth(), 9.0f });
-                drawLegend (c.g, c.fonts, "A", { a.getX(), a.getY() + 11.0f, 20.0f, 9.0f }, 6.5f, palette::creamDim);
-                drawLegend (c.g, c.fonts, "MIC RATIO", { a.getX(), a.getY() + 11.0f, a.getWidth(), 9.0f }, 6.5f, palette::creamDim);
-                drawLegend (c.g, c.fonts, "B", { a.getRight() - 20.0f, a.getY() + 11.0f, 20.0f, 9.0f }, 6.5f, palette::creamDim);
+                drawCapsLegend (c.g, c.fonts, "A", { a.getX(), a.getY() + 10.0f, 20.0f, 10.0f }, legendCaps, palette::creamDim);
+                drawCapsLegend (c.g, c.fonts, "MIC RATIO", { a.getX(), a.getY() + 10.0f, a.getWidth(), 10.0f }, legendCaps, palette::creamDim);
+                drawCapsLegend (c.g, c.fonts, "B", { a.getRight() - 20.0f, a.getY() + 10.0f, 20.0f, 10.0f }, legendCaps, palette::creamDim);
             };
         case P::micMixTracks:
             return [] (Canvas& c, int, Rect a)
@@ -781,13 +1057,16 @@ FrameDrawer drawerFor (Picture p)
                 drawDialogPanel (c, a, 55);
                 drawLegend (c.g, c.fonts, "HALVORIN", { 0.0f, 70.0f, a.getWidth(), 44.0f }, 42.0f);
                 drawLegend (c.g, c.fonts, "BASS  AMPLIFIER", { 0.0f, 118.0f, a.getWidth(), 18.0f }, 14.0f, palette::amber);
-                // the about box writes its version line in dark grey at 92, 175: a light
-                // plate under it, and the jewel below
-                drawRecess (c.g, { 86.0f, 171.0f, 150.0f, 22.0f }, 3.0f, palette::cream);
+                // the about box writes its version line in dark grey, centred in the row
+                // 175..191: a light plate under it, and the jewel below
+                drawRecess (c.g, { a.getCentreX() - 80.0f, 171.0f, 160.0f, 22.0f }, 3.0f, palette::cream);
                 drawJewel (c.g, { a.getCentreX(), 226.0f }, 16.0f, palette::red, true);
                 c.g.setColour (palette::cream.withAlpha (0.3f));
                 c.g.drawHorizontalLine (262, 60.0f, a.getWidth() - 60.0f);
-                drawLegend (c.g, c.fonts, "TARSEL", { 0.0f, 460.0f, a.getWidth(), 24.0f }, 20.0f);
+                // the maker's word mark stands clear above the close button (210, 467, 40 x 48)
+                drawLegend (c.g, c.fonts, "TARSEL", { 0.0f, 412.0f, a.getWidth(), 24.0f }, 20.0f);
+                c.g.setColour (palette::cream.withAlpha (0.3f));
+                c.g.drawHorizontalLine (452, 60.0f, a.getWidth() - 60.0f);
             };
         case P::closeButton:
             return [] (Canvas& c, int k, Rect a)

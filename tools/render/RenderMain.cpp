@@ -266,8 +266,9 @@ int main (int argc, char* argv[])
         }
     }
 
-    for (const auto& [index, value] : options.settings)
-        amp->setParameter (index, value);
+    for (const auto& setting : options.settings)
+        if (const auto value = render::settingValue (setting.index, setting.text, amp->getParameter (setting.index)))
+            amp->setParameter (setting.index, *value);
     warnAboutTheResponseFile (*amp);
 
     // the processor seeds the preamps' dither from the clock; a render uses its own fixed seed

@@ -45,26 +45,51 @@ std::string quoted (const std::string& text)
     return "\"" + text + "\"";
 }
 
-/** The values a parameter's texts change at, with their texts. */
+/** The values that select each position of a switch or choice, with their texts;
+    three points along the range of a continuous parameter. */
 std::string valueTexts (int index, const ParameterInfo& info)
 {
     const auto at = [index] (float v) { return shortNumber (v) + " " + quoted (parameterValueText (index, v)); };
-    switch (info.kind)
-    {
-        case ParameterKind::switchOnOff: return "off at 0, on above 0: " + at (0.0f) + ", " + at (1.0f);
-        case ParameterKind::choiceFloor2: return "choices: " + at (0.0f) + ", " + at (0.5f) + ", " + at (1.0f);
-        case ParameterKind::choiceCeil:
-        {
-            std::string text = "choices:";
-            for (int k = 0; k <= info.choiceDivisions; ++k)
-                text += std::string (k == 0 ? " " : ", ") + at (static_cast<float> (k) / static_cast<float> (info.choiceDivisions));
-            return text;
-        }
-        case ParameterKind::continuous: break;
-    }
-    return "values: " + at (0.0f) + ", " + at (0.5f) + ", " + at (1.0f);
+    if (info.kind == ParameterKind::continuous)
+        return "values: " + at (0.0f) + ", " + at (0.5f) + ", " + at (1.0f);
+
+    std::string text = info.kind == ParameterKind::switchOnOff ? "off at 0, on above 0:" : "choices:";
+    for (int position = 0; position < parameterStepCount (index); ++position)
+        text += std::string (position == 0 ? " " : ", ") + at (positionValue (index, position));
+    return text;
 }
 } // namespace
+
+std::optional<float> settingValue (int index, const std::string& text, float currentValue)
+{
+    if (! isValidParameterIndex (index))
+        return std::nullopt;
+    double number = 0.0;
+    if (parseNumber (text, number))
+    {
+        if (number >= 0.0 && number <= 1.0)
+            return static_cast<float> (number);
+        return std::nullopt;
+    }
+    return parameterValueForText (index, text, currentValue);
+}
+
+float positionValue (int index, int position) noexcept
+{
+    const auto& info = parameterTable()[static_cast<std::size_t> (index)];
+    switch (info.kind)
+    {
+        case ParameterKind::choiceCeil:
+            // position k is read for values in ((k - 1) / N, k / N]; the first for exactly 0
+            return position <= 0 ? 0.0f : static_cast<float> (2 * position - 1) / static_cast<float> (2 * info.choiceDivisions);
+        case ParameterKind::choiceFloor2:
+            // position k is read for values in [k / 2, (k + 1) / 2); the last for 1 alone
+            return position >= 2 ? 1.0f : 0.25f + 0.5f * static_cast<float> (position);
+        case ParameterKind::switchOnOff: return position > 0 ? 1.0f : 0.0f;
+        case ParameterKind::continuous: break;
+    }
+    return 0.0f;
+}
 
 std::string renderHelp()
 {
@@ -76,7 +101,9 @@ std::string renderHelp()
         "  --rate HZ          sample rate of the built-in phrase, 8000 to 768000 (default 48000)\n"
         "  --block N          block size in samples, 1 to 65536 (default 512)\n"
         "  --preset FILE      a preset file (.zelp) applied before any --set\n"
-        "  --set ID=VALUE     a parameter's normalised value, 0 to 1; repeatable, applied in order\n"
+        "  --set ID=VALUE     a parameter's normalised value from 0 to 1, or a text it shows or reads: a choice's\n"
+        "                     name (\"Drive\", \"German (1 x 12)\"), On or Off, a number with its unit (\"-6 dB\",\n"
+        "                     \"4.2 kHz\", \"30 ms\", \"Wet: 30%\"); repeatable, applied in order after any preset\n"
         "  --seed N           seed of the preamps' input dither (default 1): the same command gives the same file\n"
         "  --list-presets     the preset files the renderer can find\n"
         "  -h, --help         this text\n\n"
@@ -176,9 +203,12 @@ std::optional<std::string> parseRenderOptions (const std::vector<std::string>& a
             const int index = parameterIndexForId (id);
             if (index < 0)
                 return "unknown parameter ID '" + id + "'";
-            if (! parseNumber (value.substr (equals + 1), number))
-                return "parameter " + id + " wants a number, not '" + value.substr (equals + 1) + "'";
-            options.settings.emplace_back (index, static_cast<float> (number));
+            // read now against the default, so a bad text is refused before any work
+            const auto text = value.substr (equals + 1);
+            if (! settingValue (index, text, parameterTable()[static_cast<std::size_t> (index)].defaultValue))
+                return "parameter " + id + " wants a value from 0 to 1 or one of its own texts (halvorin-render --help), not '"
+                       + text + "'";
+            options.settings.push_back ({ index, text });
         }
     }
     return std::nullopt;

@@ -17,13 +17,33 @@ enum RenderExitCode : int
     exitBadCommandLine = 2,
 };
 
+/** One --set as typed: the parameter and its value text. */
+struct ParameterSetting
+{
+    int index = 0;
+    std::string text;
+};
+
+/** The normalised value a --set text asks for: a plain number from 0 to 1 is the value
+    itself; any other text is read as the parameter reads its own texts (a choice's name,
+    "On", "-6 dB", "4.2 kHz", "Wet: 30%"). currentValue is the parameter's value before
+    the setting: a microphone axis text keeps the side of the centre it stands on.
+    Nothing when the text is neither. */
+std::optional<float> settingValue (int index, const std::string& text, float currentValue);
+
+/** A normalised value that selects a position of a choice parameter: the middle of the
+    values the processor reads as that position, so that a value printed to four digits
+    still lands inside it (exactly 0 for the first position of a choice that rounds up,
+    1 for the last amp model, which only 1 selects). A switch's positions are 0 and 1. */
+float positionValue (int index, int position) noexcept;
+
 struct RenderOptions
 {
     std::string inputPath;                        // empty: the built-in bass phrase
     std::string outputPath = "halvorin-demo.wav";
     double sampleRateHz = 48000.0;                // for the built-in phrase; a file keeps its own rate
     int blockSamples = 512;
-    std::vector<std::pair<int, float>> settings;  // parameter index and value, in command-line order
+    std::vector<ParameterSetting> settings;       // in command-line order, applied after the preset
     std::string presetPath;
     std::uint32_t ditherSeed = 1;                 // fixed, so the same command gives the same file
     bool showHelp = false;

@@ -104,8 +104,9 @@ int main (int argc, char* argv[])
     if (! options.presetPath.empty())
         if (const auto problem = loadPreset (*amp, options.presetPath); problem.isNotEmpty())
             return fail (problem);
-    for (const auto& [index, value] : options.settings)
-        amp->setParameter (index, value);
+    for (const auto& setting : options.settings)
+        if (const auto value = halvorin::render::settingValue (setting.index, setting.text, amp->getParameter (setting.index)))
+            amp->setParameter (setting.index, *value);
 
     constexpr double rateHz = 48000.0;
     constexpr int blockSamples = 512;

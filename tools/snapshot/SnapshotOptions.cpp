@@ -1,7 +1,5 @@
 #include "SnapshotOptions.h"
 
-#include "RenderOptions.h"
-
 #include <cstdlib>
 
 namespace halvorin::snapshot
@@ -21,8 +19,9 @@ std::string snapshotHelp()
         "  -o OUT.png         output, default halvorin-snapshot.png\n"
         "  --scale S          window size: 1 (800 x 600), 1.25, 1.5 or 2 (1600 x 1200); default 1\n"
         "  --preset FILE      a preset file (.zelp) applied before any --set\n"
-        "  --set ID=VALUE     a parameter's normalised value, 0 to 1; repeatable, applied in order\n"
-        "                     (halvorin-render --help lists the IDs)\n"
+        "  --set ID=VALUE     a parameter's normalised value from 0 to 1, or a text it shows or reads (\"Drive\",\n"
+        "                     \"-6 dB\", \"On\"); repeatable, applied in order after any preset\n"
+        "                     (halvorin-render --help lists the IDs, their texts and the values of each choice)\n"
         "  -h, --help         this text\n\n"
         "exit codes: 0 success, 1 unreadable preset or a failed drawing or write, 2 bad command line\n";
 }
@@ -62,16 +61,12 @@ std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>&
                 return "--scale wants 1, 1.25, 1.5 or 2, not '" + value + "'";
             options.scale = scale;
         }
-        else // --set: the renderer's reading of ID=VALUE, then the range the window can show
+        else // --set: read as the renderer reads it
         {
             render::RenderOptions parsed;
             if (auto error = render::parseRenderOptions ({ arg, value }, parsed))
                 return error;
-            const auto [index, number] = parsed.settings.front();
-            if (! (number >= 0.0f && number <= 1.0f))
-                return "parameter " + value.substr (0, value.find ('=')) + " wants a number from 0 to 1, not '"
-                       + value.substr (value.find ('=') + 1) + "'";
-            options.settings.emplace_back (index, number);
+            options.settings.push_back (parsed.settings.front());
         }
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RenderOptions.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,7 +22,7 @@ struct SnapshotOptions
 {
     std::string outputPath = "halvorin-snapshot.png";
     double scale = 1.0;                           // one of snapshotScales
-    std::vector<std::pair<int, float>> settings;  // parameter index and value, in command-line order
+    std::vector<render::ParameterSetting> settings; // in command-line order, applied after the preset
     std::string presetPath;
     bool showHelp = false;
 };
