@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <new>
 
 namespace halvorin
@@ -217,6 +218,13 @@ bool isSupportedSampleSize (std::uint16_t bitsPerSample) noexcept
     return bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
 }
 
+/** How much a read may hold: the impulse-response cap, or none for a stream. */
+enum class SampleCap
+{
+    impulseResponse,
+    none,
+};
+
 /** Where the samples are and how many of them to read. */
 struct SampleLayout
 {
@@ -227,7 +235,7 @@ struct SampleLayout
 
 /** The header steps shared by reading and checking. On success the header fields
     of the result are filled, and so is the layout. */
-bool readHeader (ByteSource& source, WavData& result, SampleLayout& layout)
+bool readHeader (ByteSource& source, WavData& result, SampleLayout& layout, SampleCap cap)
 {
     std::uint8_t head[12] {};
     if (source.size() == 0)
@@ -296,11 +304,13 @@ bool readHeader (ByteSource& source, WavData& result, SampleLayout& layout)
     // a file cut before its first frame holds no response at all
     if (result.announcedFrames == 0 || result.framesInFile == 0)
         return fail (result, WavProblem::noSamples);
-    if (layout.framesToRead * result.numChannelsUsed > static_cast<std::uint64_t> (maxWavSampleCount))
+    if (cap == SampleCap::impulseResponse && layout.framesToRead * result.numChannelsUsed > static_cast<std::uint64_t> (maxWavSampleCount))
         return fail (result, WavProblem::tooLong);
 
     const auto announcedSamples = result.announcedFrames * result.numChannelsUsed;
-    const auto cappedSamples = std::min<std::uint64_t> (announcedSamples, static_cast<std::uint64_t> (maxWavSampleCount));
+    const auto countLimit = cap == SampleCap::impulseResponse ? static_cast<std::uint64_t> (maxWavSampleCount)
+                                                              : static_cast<std::uint64_t> (std::numeric_limits<std::int32_t>::max());
+    const auto cappedSamples = std::min<std::uint64_t> (announcedSamples, countLimit);
     result.numSamples = static_cast<std::int32_t> (cappedSamples - cappedSamples % result.numChannelsUsed);
     return true;
 }
@@ -345,8 +355,9 @@ double decodeSample (const std::uint8_t* p, std::uint16_t bitsPerSample, std::ui
 }
 
 /** Decodes the samples of the used channels, checks each one's level and, when
-    keep is set, stores them. */
-bool readSamples (ByteSource& source, WavData& result, const SampleLayout& layout, bool keep)
+    keep is set, stores them; a sink gets them read by read instead. */
+bool readSamples (ByteSource& source, WavData& result, const SampleLayout& layout, bool keep,
+                  const WavBlockSink* sink = nullptr)
 {
     if (keep)
     {
@@ -365,6 +376,9 @@ bool readSamples (ByteSource& source, WavData& result, const SampleLayout& layou
     const std::uint64_t framesPerRead = std::max<std::uint64_t> (1, sampleChunkBytes / frameBytes);
     const std::uint64_t usedFrameBytes = result.numChannelsUsed * layout.bytesPerSample;
     std::vector<std::uint8_t> buffer (static_cast<std::size_t> (framesPerRead * frameBytes));
+    std::vector<double> block;
+    if (sink != nullptr)
+        block.reserve (static_cast<std::size_t> (framesPerRead * result.numChannelsUsed));
 
     for (std::uint64_t frame = 0; frame < layout.framesToRead;)
     {
@@ -387,7 +401,14 @@ bool readSamples (ByteSource& source, WavData& result, const SampleLayout& layou
                 }
                 if (keep)
                     result.samples.push_back (value);
+                if (sink != nullptr)
+                    block.push_back (value);
             }
+        }
+        if (sink != nullptr && ! block.empty())
+        {
+            (*sink) (block.data(), block.size() / result.numChannelsUsed);
+            block.clear();
         }
 
         if (got < wanted)
@@ -405,7 +426,7 @@ bool readFrom (ByteSource& source, WavData& result, bool keepSamples)
 {
     result = WavData {};
     SampleLayout layout;
-    if (! readHeader (source, result, layout) || ! readSamples (source, result, layout, keepSamples))
+    if (! readHeader (source, result, layout, SampleCap::impulseResponse) || ! readSamples (source, result, layout, keepSamples))
     {
         std::vector<double>().swap (result.samples);
         return false;
@@ -419,6 +440,17 @@ bool readWav (const std::string& path, WavData& result)
 {
     FileSource source (path);
     return readFrom (source, result, true);
+}
+
+bool streamWav (const std::string& path, WavData& result, const WavBlockSink& sink)
+{
+    FileSource source (path);
+    result = WavData {};
+    SampleLayout layout;
+    if (! readHeader (source, result, layout, SampleCap::none) || ! readSamples (source, result, layout, false, &sink))
+        return false;
+    result.loaded = true;
+    return true;
 }
 
 bool checkWav (const std::string& path)

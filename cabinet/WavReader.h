@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,19 @@ constexpr double maxWavPeakLevel = 1000.0;
 
     The path is UTF-8. Allocates; never call it on the audio thread. */
 bool readWav (const std::string& path, WavData& result);
+
+/** Receives decoded samples read by read: numFrames frames of the used channels,
+    interleaved and scaled as in WavData::samples. */
+using WavBlockSink = std::function<void (const double* interleaved, std::size_t numFrames)>;
+
+/** Reads a recording of any length the way readWav reads a response, but hands
+    the samples to sink as they are decoded and keeps none: result gets the
+    header fields and samples stays empty. It refuses what readWav refuses except
+    for the length (numSamples is then capped at 2^31 - 1); a sample that is not
+    finite or beyond maxWavPeakLevel ends the read with that problem, after the
+    reads before it were delivered: a caller that must not act on part of a file
+    streams it once with a sink that does nothing first. */
+bool streamWav (const std::string& path, WavData& result, const WavBlockSink& sink);
 
 /** True when readWav would accept the file. Decodes the samples to check their
     level but keeps none of them. */

@@ -662,3 +662,92 @@ TEST (WavReader, ALyingHeaderIsReadAsATruncatedFileInBoundedMemoryAndTime)
     }
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
 }
+
+// -------------------------------------------------------------------------------------------
+// Streaming recordings
+
+namespace
+{
+/** Streams a file and collects what the sink was handed. */
+struct Streamed
+{
+    bool accepted = false;
+    WavData header;
+    std::vector<double> samples;
+    int blocks = 0;
+};
+
+Streamed streamWhole (const std::string& path)
+{
+    Streamed s;
+    s.accepted = streamWav (path, s.header, [&s] (const double* interleaved, std::size_t numFrames) {
+        s.samples.insert (s.samples.end(), interleaved, interleaved + numFrames * s.header.numChannelsUsed);
+        ++s.blocks;
+    });
+    return s;
+}
+} // namespace
+
+TEST (WavReader, StreamingHandsOverWhatReadingKeeps)
+{
+    TempFolder folder;
+    WavLayout layout;
+    layout.numChannels = 3; // the first two are used
+    layout.bitsPerSample = 24;
+    layout.dataSizeBytes = 9 * 30000; // more than the file holds
+    Bytes samples;
+    for (std::uint32_t i = 0; i < 3 * 25000; ++i)
+        append24 (samples, i * 93187u);
+    const auto path = folder.write ("long.wav", makeWav (layout, samples));
+
+    WavData read;
+    ASSERT_TRUE (readWav (path, read));
+    const auto streamed = streamWhole (path);
+    ASSERT_TRUE (streamed.accepted);
+    EXPECT_GT (streamed.blocks, 1); // the file is longer than one read
+    EXPECT_EQ (streamed.samples, read.samples);
+    EXPECT_TRUE (streamed.header.samples.empty());
+    EXPECT_TRUE (streamed.header.truncated);
+    EXPECT_EQ (streamed.header.framesInFile, read.framesInFile);
+    EXPECT_EQ (streamed.header.numSamples, read.numSamples);
+    EXPECT_EQ (describeWavNotes (streamed.header), describeWavNotes (read));
+}
+
+TEST (WavReader, StreamingTakesRecordingsLongerThanAnyResponse)
+{
+    TempFolder folder;
+    const std::size_t frames = static_cast<std::size_t> (maxWavSampleCount) + 1;
+    Bytes samples (2 * frames, 0);
+    samples[2 * (frames - 1)] = 0xFF; // the last sample is -1 / 32768: it must arrive
+    samples[2 * (frames - 1) + 1] = 0xFF;
+    const auto path = folder.write ("recording.wav", makeWav (WavLayout {}, samples));
+
+    WavData read;
+    EXPECT_FALSE (readWav (path, read));
+    EXPECT_EQ (read.problem, WavProblem::tooLong);
+
+    const auto streamed = streamWhole (path);
+    ASSERT_TRUE (streamed.accepted) << describeWavProblem (streamed.header);
+    ASSERT_EQ (streamed.samples.size(), frames);
+    EXPECT_EQ (streamed.samples.back(), -1.0 / 32768.0);
+    EXPECT_EQ (streamed.header.numSamples, static_cast<std::int32_t> (frames));
+}
+
+TEST (WavReader, StreamingStopsAtASampleThatIsNoNumber)
+{
+    TempFolder folder;
+    WavLayout layout;
+    layout.audioFormat = 3;
+    layout.bitsPerSample = 32;
+    std::vector<float> values (40000, 0.25f);
+    values[30000] = std::numeric_limits<float>::infinity();
+    const auto path = folder.write ("broken.wav", makeWav (layout, floatSamples (values)));
+
+    const auto streamed = streamWhole (path);
+    EXPECT_FALSE (streamed.accepted);
+    EXPECT_EQ (streamed.header.problem, WavProblem::nonFiniteSample);
+    EXPECT_EQ (streamed.header.problemFrame, 30000u);
+    // the reads before the bad one were handed over, none after it
+    EXPECT_GT (streamed.samples.size(), 0u);
+    EXPECT_LT (streamed.samples.size(), 30000u);
+}
