@@ -4,6 +4,8 @@
 // small parts (lamps, screws, knob bodies) the pictures are made of. Everything is
 // deterministic: textures come from a hash of the pixel position, never from a clock.
 
+#include "editor/WindowPalette.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -11,16 +13,17 @@
 namespace halvorin::pictures
 {
 
+// the colours the window also draws in code come from its palette, so the two never drift
 namespace palette
 {
-    const juce::Colour cream { 0xffeee3c2 };
-    const juce::Colour creamDim { 0xffa89f86 };
-    const juce::Colour amber { 0xffffa930 };
+    const juce::Colour cream { ::halvorin::palette::cream };
+    const juce::Colour creamDim { ::halvorin::palette::creamDim };
+    const juce::Colour amber { ::halvorin::palette::amber };
     const juce::Colour amberGlow { 0xffffd27a };
     const juce::Colour red { 0xffe8302a };
     const juce::Colour green { 0xff4bd25a };
-    const juce::Colour panel { 0xff161616 };
-    const juce::Colour panelEdge { 0xff050505 };
+    const juce::Colour panel { ::halvorin::palette::panel };
+    const juce::Colour panelEdge { ::halvorin::palette::panelEdge };
     const juce::Colour tolex { 0xff1d1c1b };
     const juce::Colour chromeLight { 0xfff2f2f0 };
     const juce::Colour chromeDark { 0xff55575a };
