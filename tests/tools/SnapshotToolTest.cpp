@@ -93,7 +93,7 @@ TEST_F (SnapshotTool, DrawsTheWholeWindowAtEachScaleAndNotBlank)
 {
     // the window is the background picture's size at 100 %
     const auto& background = halvorin::pictures::pictureTable[static_cast<size_t> (halvorin::pictures::Picture::background)];
-    for (const auto scale : { "1", "1.25", "1.5", "2" })
+    for (const auto scale : { "0.75", "1", "1.25", "1.5", "2" })
     {
         SCOPED_TRACE (std::string ("scale ") + scale);
         const auto picture = snapshot ("window.png", { "--scale", scale });
@@ -150,8 +150,8 @@ TEST_F (SnapshotTool, RefusesABadCommandLineWithAClearMessageAndWritesNothing)
         { { "--set", "ampGain=1.5" }, 2, "ampGain wants a value from 0 to 1 or one of its own texts (halvorin-render --help), not '1.5'" },
         { { "--set", "cabTypeA=Cathedral" }, 2, "not 'Cathedral'" },
         { { "--set", "ampGain" }, 2, "--set wants ID=VALUE" },
-        { { "--scale", "3" }, 2, "--scale wants 1, 1.25, 1.5 or 2, not '3'" },
-        { { "--scale", "1.2x" }, 2, "--scale wants 1, 1.25, 1.5 or 2, not '1.2x'" },
+        { { "--scale", "3" }, 2, "--scale wants 0.75, 1, 1.25, 1.5 or 2, not '3'" },
+        { { "--scale", "1.2x" }, 2, "--scale wants 0.75, 1, 1.25, 1.5 or 2, not '1.2x'" },
         { { "--scale" }, 2, "option --scale needs a value" },
         { { "--colour", "red" }, 2, "unknown option '--colour'" },
         { { "--preset", file ("missing.zelp").getFullPathName() }, 1, "missing.zelp': no such file" },

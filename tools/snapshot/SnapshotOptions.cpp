@@ -8,7 +8,7 @@ namespace halvorin::snapshot
 
 const char* snapshotUsage()
 {
-    return "usage: halvorin-snapshot [-o OUT.png] [--scale 1|1.25|1.5|2] [--set ID=VALUE]... [--preset FILE.zelp] [--help]";
+    return "usage: halvorin-snapshot [-o OUT.png] [--scale 0.75|1|1.25|1.5|2] [--set ID=VALUE]... [--preset FILE.zelp] [--help]";
 }
 
 std::string snapshotHelp()
@@ -17,7 +17,7 @@ std::string snapshotHelp()
         "Draws the plug-in's window offscreen into a PNG picture, with the processor set up as the\n"
         "renderer sets it up: no host and no display needed.\n\n"
         "  -o OUT.png         output, default halvorin-snapshot.png\n"
-        "  --scale S          window size: 1 (800 x 600), 1.25, 1.5 or 2 (1600 x 1200); default 1\n"
+        "  --scale S          window size: 0.75 (600 x 450), 1 (800 x 600), 1.25, 1.5 or 2 (1600 x 1200); default 1\n"
         "  --preset FILE      a preset file (.zelp) applied before any --set\n"
         "  --set ID=VALUE     a parameter's normalised value from 0 to 1, or a text it shows or reads (\"Drive\",\n"
         "                     \"-6 dB\", \"On\"); repeatable, applied in order after any preset\n"
@@ -58,7 +58,7 @@ std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>&
             for (const double allowed : snapshotScales)
                 known = known || (scale == allowed && ! value.empty() && end == value.c_str() + value.size());
             if (! known)
-                return "--scale wants 1, 1.25, 1.5 or 2, not '" + value + "'";
+                return "--scale wants 0.75, 1, 1.25, 1.5 or 2, not '" + value + "'";
             options.scale = scale;
         }
         else // --set: read as the renderer reads it

@@ -28,7 +28,7 @@ struct SnapshotOptions
 };
 
 /** The window sizes the editor is drawn at, as factors of its 800 x 600 pixels. */
-constexpr double snapshotScales[] = { 1.0, 1.25, 1.5, 2.0 };
+constexpr double snapshotScales[] = { 0.75, 1.0, 1.25, 1.5, 2.0 };
 
 /** Parses the command line. On failure returns the one-line message to print. */
 std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>& args, SnapshotOptions& options);
