@@ -143,19 +143,21 @@ namespace
 {
 /** Values from hosts, documents and the command line: a value that is no finite
     number is not stored at all, any other is limited to the 0..1 every module was
-    designed for (beyond it tone stacks and equaliser bands turn unstable). */
-bool limitToRange (float& value) noexcept
+    designed for (beyond it tone stacks and equaliser bands turn unstable), and a
+    switch or a choice keeps the step it plays, so that what the host reads back,
+    what is saved and what a restore gives are the same value. */
+bool limitToRange (int index, float& value) noexcept
 {
     if (! std::isfinite (value))
         return false;
-    value = std::clamp (value, 0.0f, 1.0f);
+    value = parameterStepValue (index, std::clamp (value, 0.0f, 1.0f));
     return true;
 }
 } // namespace
 
 void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
 {
-    if (! isValidParameterIndex (index) || ! limitToRange (value))
+    if (! isValidParameterIndex (index) || ! limitToRange (index, value))
         return;
 
     currentSlot().active().set (index, value);
@@ -166,7 +168,7 @@ void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
 
 void HalvorinBassAmpAudioProcessor::setParameterNotifyingHost (int index, float value)
 {
-    if (isValidParameterIndex (index) && limitToRange (value))
+    if (isValidParameterIndex (index) && limitToRange (index, value))
         parameterObjects[static_cast<size_t> (index)]->setValueNotifyingHost (value);
 }
 
