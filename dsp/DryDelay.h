@@ -10,9 +10,10 @@
 namespace halvorin
 {
 
-/** The dry path's stereo delay line. While a cabinet channel is on, the dry copy
-    is delayed by the cabinet's own delay (7, 14, 20 or 80 samples by rate band)
-    so that a dry/wet blend stays phase-aligned; otherwise it is not delayed.
+/** The dry path's stereo delay line. The dry copy is always delayed by the amp
+    section's own delay (the base delay) and, while a cabinet channel is on, also
+    by the cabinet's (7, 14, 20 or 80 samples by rate band), so that a dry/wet
+    blend stays phase-aligned.
 
     Read and write indices both advance once per processed sample, so the read
     position trails the write position by exactly the active delay. */
@@ -26,7 +27,14 @@ public:
 
     void setSampleRate (float newSampleRateHz) noexcept;
     /** May be called from another thread while the audio thread reads and writes. */
-    void setEnabled (bool enabled) noexcept { activeDelaySamples.store (enabled ? delaySamples : 0, std::memory_order_relaxed); }
+    void setEnabled (bool enabled) noexcept
+    {
+        activeDelaySamples.store (baseDelaySamples + (enabled ? delaySamples : 0), std::memory_order_relaxed);
+    }
+
+    /** The delay kept with the cabinet delay on or off; set before setEnabled, while
+        nothing else calls it. */
+    void setBaseDelay (int samples) noexcept { baseDelaySamples = samples; }
 
     /** Zeroes both rings and both indices and recomputes the delay from the rate. */
     void clear() noexcept;
@@ -92,6 +100,7 @@ public:
 private:
     float sampleRateHz = 44100.0f;
     int delaySamples = 0;
+    int baseDelaySamples = 0;
     std::atomic<int> activeDelaySamples { 0 };
     std::uint32_t writeIndex = 0;
     std::uint32_t readIndex = 0;

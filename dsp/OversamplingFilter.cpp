@@ -1,5 +1,6 @@
 #include "OversamplingFilter.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace halvorin
@@ -26,6 +27,31 @@ constexpr double denormalGuard = static_cast<double> (1e-20f);
 
 const std::array<double, 8>& OversamplingFilter::numerator() noexcept { return numeratorHalf; }
 const std::array<double, 15>& OversamplingFilter::denominator() noexcept { return denominatorTaps; }
+
+double OversamplingFilter::groupDelayAtZeroHz() noexcept
+{
+    // the centre of gravity of the impulse response: its first moment over its sum,
+    // taken from numerator and denominator as the derivative of the phase at 0 Hz
+    double numeratorSum = 0.0, numeratorMoment = 0.0;
+    for (std::size_t k = 0; k <= order; ++k)
+    {
+        const double bk = numeratorHalf[k <= order / 2 ? k : order - k];
+        numeratorSum += bk;
+        numeratorMoment += static_cast<double> (k) * bk;
+    }
+    double denominatorSum = 0.0, denominatorMoment = 0.0;
+    for (std::size_t k = 0; k <= order; ++k)
+    {
+        denominatorSum += denominatorTaps[k];
+        denominatorMoment += static_cast<double> (k) * denominatorTaps[k];
+    }
+    return numeratorMoment / numeratorSum - denominatorMoment / denominatorSum;
+}
+
+int OversamplingFilter::roundTripDelaySamples() noexcept
+{
+    return static_cast<int> (std::lround (groupDelayAtZeroHz()));
+}
 
 double OversamplingFilter::step (History& h, double x) noexcept
 {

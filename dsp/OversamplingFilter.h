@@ -40,6 +40,16 @@ public:
     static const std::array<double, order / 2 + 1>& numerator() noexcept;  // b0 ... b7, b14-k = bk
     static const std::array<double, order + 1>& denominator() noexcept;    // a0 ... a14, a0 = 1
 
+    /** The group delay at 0 Hz, in samples of the oversampled rate, from the
+        coefficients: sum k b_k / sum b_k - sum k a_k / sum a_k. */
+    static double groupDelayAtZeroHz() noexcept;
+
+    /** What the up- and down-sampler together delay a low tone by, in host
+        samples, to the nearest whole sample: two filters at twice the rate make
+        one filter's delay at the host rate. In samples it is the same at every
+        rate; it grows towards the top of the band, where bass has little left. */
+    static int roundTripDelaySamples() noexcept;
+
 private:
     static double step (History& h, double x) noexcept;
 

@@ -3,7 +3,6 @@
 
 #include "amp/Random15.h"
 #include "dsp/RateBand.h"
-#include "dsp/RingRuns.h"
 #include "editor/HalvorinBassAmpAudioProcessorEditor.h"
 #include "editor/EditorPictures.h"
 #include "editor/EditorScale.h"
@@ -143,19 +142,21 @@ namespace
 {
 /** Values from hosts, documents and the command line: a value that is no finite
     number is not stored at all, any other is limited to the 0..1 every module was
-    designed for (beyond it tone stacks and equaliser bands turn unstable). */
-bool limitToRange (float& value) noexcept
+    designed for (beyond it tone stacks and equaliser bands turn unstable), and a
+    switch or a choice keeps the step it plays, so that what the host reads back,
+    what is saved and what a restore gives are the same value. */
+bool limitToRange (int index, float& value) noexcept
 {
     if (! std::isfinite (value))
         return false;
-    value = std::clamp (value, 0.0f, 1.0f);
+    value = parameterStepValue (index, std::clamp (value, 0.0f, 1.0f));
     return true;
 }
 } // namespace
 
 void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
 {
-    if (! isValidParameterIndex (index) || ! limitToRange (value))
+    if (! isValidParameterIndex (index) || ! limitToRange (index, value))
         return;
 
     currentSlot().active().set (index, value);
@@ -166,7 +167,7 @@ void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
 
 void HalvorinBassAmpAudioProcessor::setParameterNotifyingHost (int index, float value)
 {
-    if (isValidParameterIndex (index) && limitToRange (value))
+    if (isValidParameterIndex (index) && limitToRange (index, value))
         parameterObjects[static_cast<size_t> (index)]->setValueNotifyingHost (value);
 }
 
@@ -434,6 +435,10 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     ampInputRight = std::make_unique<float[]> (n);
     oversampledLeft = std::make_unique<float[]> (2 * n);
     oversampledRight = std::make_unique<float[]> (2 * n);
+    paddedLeft = std::make_unique<float[]> (n);
+    paddedRight = std::make_unique<float[]> (n);
+    delayedInputLeft = std::make_unique<float[]> (n);
+    delayedInputRight = std::make_unique<float[]> (n);
 
     // the input meter halves in half a second
     inputLevelDecay = std::pow (0.5f, 1.0f / (0.5f * rateHz));
@@ -449,9 +454,13 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     irLoader.setSampleRate (rateHz);
     limiter.setSampleRate (rateHz);
     limiterSwitch.setSampleRate (rateHz);
-    alignmentDelay.delaySamples = latencySamplesForRate (sampleRate);
-    setLatencySamples (alignmentDelay.delaySamples);
+    alignmentDelay.setDelay (HalvorinLimiter3::windowSamplesForRate (rateHz) - 1);
+    ampSectionPad.setDelay (OversamplingFilter::roundTripDelaySamples());
+    inputDelay.setDelay (latencySamplesForRate (sampleRate));
+    setLatencySamples (latencySamplesForRate (sampleRate));
+    power.setSampleRate (sampleRate);
     dryDelay.setSampleRate (rateHz);
+    dryDelay.setBaseDelay (ampSectionPad.getDelay());
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
 
     applyAllSettings();
@@ -464,6 +473,10 @@ void HalvorinBassAmpAudioProcessor::releaseResources()
     ampInputRight.reset();
     oversampledLeft.reset();
     oversampledRight.reset();
+    paddedLeft.reset();
+    paddedRight.reset();
+    delayedInputLeft.reset();
+    delayedInputRight.reset();
     workBufferSamples = 0;
 }
 
@@ -577,6 +590,7 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
             filter.clear();
     setAmpRate (current (hiq) > 0.0f);
 
+    ampSectionPad.clear();
     const auto model = ampModelFor (current (ampOn), current (ampType));
     pushAmpSettings (model);
     runningAmp = incomingAmp = requestedAmp = model;
@@ -620,6 +634,9 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
     limiterSwitch.update();
     alignmentDelay.clear();
     apply (limOn);
+
+    inputDelay.clear();
+    powerJumpPending = true;
 }
 
 //==============================================================================
@@ -637,6 +654,17 @@ void HalvorinBassAmpAudioProcessor::decayInputLevel (int numSamples) noexcept
 
 void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    apply (bypass);
+    processPowered (buffer, current (bypass) != 0.0f);
+}
+
+void HalvorinBassAmpAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processPowered (buffer, false);
+}
+
+void HalvorinBassAmpAudioProcessor::processPowered (juce::AudioBuffer<float>& buffer, bool powerOn)
+{
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
@@ -649,10 +677,9 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     float* left = buffer.getWritePointer (0);
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    apply (bypass);
-    if (current (bypass) == 0.0f || workBufferSamples == 0)
+    if (workBufferSamples == 0)
     {
-        // switched off (or never prepared): the audio passes untouched, only the meter falls
+        // never prepared: the audio passes untouched, only the meter falls
         decayInputLevel (numSamples);
         if (numInputChannels == 1 && numOutputChannels >= 2)
             for (int channel = 1; channel < numChannels; ++channel)
@@ -660,7 +687,24 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
         return;
     }
 
-    applyPendingLimiterSwitch();
+    // Off, the rig's input plays, as late as the rig's output: a host's delay
+    // compensation keeps the track in place, and a switch is a crossfade between
+    // two signals that line up. A rig that starts again starts from silence.
+    if (powerJumpPending)
+    {
+        power.jumpTo (powerOn);
+        powerJumpPending = false;
+    }
+    else if (power.setSwitch (powerOn))
+    {
+        resetSignalState();
+    }
+
+    const bool rigRunning = power.isRunning();
+    if (rigRunning)
+        applyPendingLimiterSwitch();
+    else
+        decayInputLevel (numSamples);
 
     sanitiseInput (left, numSamples);
     if (right != nullptr)
@@ -670,19 +714,49 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     for (int offset = 0; offset < numSamples; offset += workBufferSamples)
     {
         const int sliceSamples = std::min (workBufferSamples, numSamples - offset);
-        processSlice (left + offset, right != nullptr ? right + offset : nullptr, sliceSamples, numInputChannels, numOutputChannels);
+        processPoweredSlice (left + offset, right != nullptr ? right + offset : nullptr, sliceSamples, numInputChannels, numOutputChannels);
     }
+    power.endBlock();
 
     for (int channel = 2; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    if (! isOutputSane (left, numSamples) || (right != nullptr && ! isOutputSane (right, numSamples)))
+    if (rigRunning && (! isOutputSane (left, numSamples) || (right != nullptr && ! isOutputSane (right, numSamples))))
     {
         // something in the chain blew up: silence this block and start the next from clean state
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.clear (channel, 0, numSamples);
         resetSignalState();
         guardEvents.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+void HalvorinBassAmpAudioProcessor::processPoweredSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels)
+{
+    // the delayed input, fed in every state; a mono input is the delayed signal of both sides
+    float* delayedLeft = delayedInputLeft.get();
+    float* delayedRight = delayedInputRight.get();
+    inputDelay.process (left, numInputChannels > 1 && right != nullptr ? right : left, delayedLeft, delayedRight, numSamples);
+
+    if (! power.isRunning())
+    {
+        std::copy (delayedLeft, delayedLeft + numSamples, left);
+        if (right != nullptr)
+            std::copy (delayedRight, delayedRight + numSamples, right);
+        return;
+    }
+
+    processSlice (left, right, numSamples, numInputChannels, numOutputChannels);
+    if (power.isFullyOn())
+        return;
+
+    const bool stereoOut = right != nullptr && numOutputChannels > 1;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float weight = power.next();
+        left[i] = weight * left[i] + (1.0f - weight) * delayedLeft[i];
+        if (stereoOut)
+            right[i] = weight * right[i] + (1.0f - weight) * delayedRight[i];
     }
 }
 
@@ -735,6 +809,7 @@ void HalvorinBassAmpAudioProcessor::resetSignalState() noexcept
     dryDelay.clear();
     limiter.clear();
     alignmentDelay.clear();
+    ampSectionPad.clear();
 }
 
 void HalvorinBassAmpAudioProcessor::processSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels)
@@ -929,13 +1004,31 @@ void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right
         pushAmpSettings (runningAmp);
     }
 
-    // the amp section's input, kept for a model being faded in (only a block
-    // that fades needs it)
+    // Oversampled, a model is later by the filters' delay; every path that does not
+    // run through them (no model, or no oversampling) takes the same delay from the
+    // pad, so that the section's delay, and the plug-in's latency, never change. The
+    // pad is fed every block, so it always holds the recent input.
+    const bool oversampled = applied (hiq) > 0.0f;
+    float* const inRight = stereoOut ? right : left;
+    float* const padLeft = paddedLeft.get();
+    float* const padRight = paddedRight.get();
+    ampSectionPad.process (left, inRight, padLeft, padRight, numSamples);
+    const auto isPadded = [oversampled] (AmpModel model) { return ! oversampled || model == noAmp; };
+
+    // the amp section's input, kept for the model being faded in, which is the one
+    // asked for (only a block that fades needs it)
     requestedAmp = ampModelFor (current (ampOn), current (ampType));
     if (ampFading || requestedAmp != incomingAmp)
     {
-        std::copy (left, left + numSamples, ampInputLeft.get());
-        std::copy (stereoOut ? right : left, (stereoOut ? right : left) + numSamples, ampInputRight.get());
+        const bool padded = isPadded (requestedAmp);
+        std::copy (padded ? padLeft : left, (padded ? padLeft : left) + numSamples, ampInputLeft.get());
+        std::copy (padded ? padRight : inRight, (padded ? padRight : inRight) + numSamples, ampInputRight.get());
+    }
+    if (isPadded (runningAmp))
+    {
+        std::copy (padLeft, padLeft + numSamples, left);
+        if (stereoOut)
+            std::copy (padRight, padRight + numSamples, right);
     }
 
     applyPendingAmpValues();
@@ -954,8 +1047,11 @@ void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right
 
     if (requestedAmp != incomingAmp)
     {
+        // the model fading in starts from silence, its oversampling filters too
         pushAmpSettings (requestedAmp);
         incomingAmp = requestedAmp;
+        oversamplingFilters[2].clear();
+        oversamplingFilters[3].clear();
     }
 
     float* incomingLeft = ampInputLeft.get();
@@ -974,6 +1070,9 @@ void HalvorinBassAmpAudioProcessor::processAmpSection (float* left, float* right
             {
                 ampFading = false;
                 runningAmp = incomingAmp;
+                // the filters' histories stay with the model they filtered
+                std::swap (oversamplingFilters[0], oversamplingFilters[2]);
+                std::swap (oversamplingFilters[1], oversamplingFilters[3]);
             }
         }
         left[i] = (1.0f - ampFade) * incomingLeft[i] + ampFade * left[i];
@@ -1134,40 +1233,11 @@ void HalvorinBassAmpAudioProcessor::applyPendingLimiterSwitch()
         limiter.clear();
 }
 
-void HalvorinBassAmpAudioProcessor::AlignmentDelay::clear() noexcept
-{
-    left.fill (0.0f);
-    right.fill (0.0f);
-    position = 0;
-}
-
-void HalvorinBassAmpAudioProcessor::AlignmentDelay::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                                                             int numSamples) noexcept
-{
-    constexpr int mask = ringSize - 1;
-    // Each run writes its samples, then reads its delayed ones: in runs short
-    // enough that a run's writes never reach a sample it still has to read,
-    // this is the sample-by-sample write-then-read, as plain copies.
-    const int runSamples = std::max (1, std::min (256, ringSize - delaySamples));
-    for (int offset = 0; offset < numSamples; offset += runSamples)
-    {
-        const int n = std::min (runSamples, numSamples - offset);
-        forEachRingRun (position, n, ringSize, [&] (int at, int from, int length) {
-            std::copy (inLeft + offset + from, inLeft + offset + from + length, left.data() + at);
-            std::copy (inRight + offset + from, inRight + offset + from + length, right.data() + at);
-        });
-        forEachRingRun ((position - delaySamples) & mask, n, ringSize, [&] (int at, int to, int length) {
-            std::copy (left.data() + at, left.data() + at + length, outLeft + offset + to);
-            std::copy (right.data() + at, right.data() + at + length, outRight + offset + to);
-        });
-        position = (position + n) & mask;
-    }
-}
-
 int HalvorinBassAmpAudioProcessor::latencySamplesForRate (double sampleRateHz) noexcept
 {
-    // the limiter delays by its window less one sample
-    return HalvorinLimiter3::windowSamplesForRate (static_cast<float> (sampleRateHz)) - 1;
+    // the limiter delays by its window less one sample; the amp section by the
+    // oversampling filters' delay, padded to it where they do not run
+    return HalvorinLimiter3::windowSamplesForRate (static_cast<float> (sampleRateHz)) - 1 + OversamplingFilter::roundTripDelaySamples();
 }
 
 void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, int numSamples, bool wide, bool stereoOut)

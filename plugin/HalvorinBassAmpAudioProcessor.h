@@ -12,11 +12,13 @@
 #include "amp/HalvorinNoiseGate2.h"
 #include "cabinet/HalvorinCabinet.h"
 #include "cabinet/IRLoader2.h"
+#include "dsp/AlignmentDelay.h"
 #include "dsp/DryDelay.h"
 #include "dsp/HalvorinGeq7Band6.h"
 #include "dsp/HalvorinLimiter3.h"
 #include "dsp/OnOffCrossfade.h"
 #include "dsp/OversamplingFilter.h"
+#include "dsp/PowerCrossfade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -66,9 +68,13 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    /** The host's bypass: as the power switch off, the input comes out as late as
+        the rig's output would, and the rig fades out and in. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool silenceInProducesSilenceOut() const override { return false; }
     /** The longest ringing of the active responses (cabinet, then the user's
-        response in series) plus the limiter's look-ahead. Any thread. */
+        response in series) plus the latency. Any thread. */
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -78,7 +84,8 @@ public:
 
     //==============================================================================
     // The parameter set, by index. Out-of-range indices and values that are not
-    // finite numbers are ignored; every other value is stored limited to 0..1.
+    // finite numbers are ignored; every other value is stored limited to 0..1, a
+    // switch's or a choice's as the step it plays (see parameterStepValue).
     int getNumParameters() override { return numParameters; }
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
@@ -131,9 +138,13 @@ public:
     /** Why the last load failed, in words; empty otherwise. Any thread but the audio thread. */
     juce::String getUserIrProblem() const;
 
-    /** The limiter's look-ahead at a rate: the latency reported to the host, with
-        the limiter on or off. */
+    /** The latency reported to the host at a rate: the limiter's look-ahead plus
+        the oversampling filters' delay. It holds in every state (power, host bypass,
+        limiter, oversampling), so a host's delay compensation never has to follow it. */
     static int latencySamplesForRate (double sampleRateHz) noexcept;
+    /** Whether the rig runs: off once the power switch or the host's bypass has
+        faded it out. Audio thread. */
+    bool isRigRunning() const noexcept { return power.isRunning(); }
 
     //==============================================================================
     // Preset slots and channels; all act on the current slot.
@@ -216,6 +227,8 @@ private:
     void applyPendingAmpValues();
     void setAmpRate (bool oversampled);
 
+    void processPowered (juce::AudioBuffer<float>& buffer, bool powerOn);
+    void processPoweredSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels);
     void processSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels);
 
     // One function per step of the chain, in chain order.
@@ -259,8 +272,11 @@ private:
     HalvorinNoiseGate2 gate;
 
     std::array<OversamplingFilter, 4> oversamplingFilters; // running up, running down, incoming up, incoming down
+    // the oversampling filters' delay for every path that does not run through them
+    AlignmentDelay ampSectionPad;
 
     std::unique_ptr<float[]> ampInputLeft, ampInputRight, oversampledLeft, oversampledRight;
+    std::unique_ptr<float[]> paddedLeft, paddedRight, delayedInputLeft, delayedInputRight;
     int workBufferSamples = 0;
 
     HalvorinAmp1 valveAmp;
@@ -299,17 +315,13 @@ private:
     // The limiter itself always runs switched on; its on/off blend is made here
     // against a copy delayed by the same look-ahead, so the latency never changes.
     OnOffCrossfade limiterSwitch { 220 };
-    struct AlignmentDelay
-    {
-        static constexpr int ringSize = HalvorinLimiter3::ringSize;
-        std::array<float, ringSize> left {}, right {};
-        int position = 0;
-        int delaySamples = 0;
-
-        void clear() noexcept;
-        void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
-    };
     AlignmentDelay alignmentDelay;
+
+    // The input, fed every block and delayed by the latency: what the power switch
+    // and the host's bypass play, and the other side of their crossfade.
+    AlignmentDelay inputDelay;
+    PowerCrossfade power;
+    bool powerJumpPending = true; // the first block after a preparation takes its state at once
 
     std::atomic<int> guardEvents { 0 };
 

@@ -326,6 +326,26 @@ float parameterHostValue (int index, float value) noexcept
     return value;
 }
 
+float parameterStepValue (int index, float value) noexcept
+{
+    if (! isValidParameterIndex (index))
+        return value;
+    const auto& info = table[static_cast<size_t> (index)];
+    if (info.kind == ParameterKind::continuous)
+        return value;
+    if (info.kind == ParameterKind::switchOnOff)
+        return switchValue (value) > 0.0f ? 1.0f : 0.0f;
+
+    const int last = parameterStepCount (index) - 1;
+    const int position = std::clamp (choicePosition (index, value), 0, last);
+    float step = static_cast<float> (position) / static_cast<float> (last);
+    // a step whose product with N rounds up in single precision would read as the
+    // next position: the float just below it reads as this one
+    while (step > 0.0f && choicePosition (index, step) > position)
+        step = std::nextafter (step, 0.0f);
+    return step;
+}
+
 namespace
 {
 std::string trimmed (const std::string& text)

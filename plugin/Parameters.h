@@ -102,6 +102,11 @@ int parameterStepCount (int index) noexcept;
     every other value, and one just above 0, passes as it is. */
 float parameterHostValue (int index, float value) noexcept;
 
+/** The value a stepped parameter plays, as its step: a switch 0 or 1 (on above 0), a
+    choice the step k / (steps - 1) of the position the processor reads from the value.
+    Continuous values pass as they are. For values within 0..1. */
+float parameterStepValue (int index, float value) noexcept;
+
 /** The value a typed text asks for, within 0..1: one of the parameter's own texts, a
     plain number in its display unit with or without the unit ("5", "-20 dB",
     "4.2 kHz", "Wet: 30%"), or a choice name in any case. Nothing when the text cannot

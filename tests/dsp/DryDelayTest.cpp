@@ -90,3 +90,17 @@ TEST (DryDelay, BlocksAcrossTheRingsEndMatchTheSampleBySampleDelay)
         ASSERT_EQ (actualRight, expectedRight) << "block " << block;
     }
 }
+
+TEST (DryDelay, TheBaseDelayHoldsWithTheCabinetDelayOnOrOff)
+{
+    auto delay = std::make_unique<DryDelay>();
+    delay->setSampleRate (48000.0f);
+    delay->setBaseDelay (4);
+    delay->clear(); // keeps the base delay
+    for (const bool cabinet : { false, true, false })
+    {
+        delay->clear();
+        delay->setEnabled (cabinet);
+        EXPECT_EQ (impulseArrival (*delay, 200), cabinet ? 4 + 14 : 4) << (cabinet ? "cabinet on" : "cabinet off");
+    }
+}

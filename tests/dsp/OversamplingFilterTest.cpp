@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
+#include <vector>
 
 using halvorin::OversamplingFilter;
 using halvorin::test::gainDbAt;
@@ -85,5 +87,51 @@ TEST (OversamplingFilter, RunsTheDirectFormDifferenceEquationExactly)
         ys[0] = y;
 
         ASSERT_EQ (filter.processLeft (x), y) << n;
+    }
+}
+
+namespace
+{
+/** The up- and down-sampler as the amp section runs them, with nothing between:
+    each sample becomes 2x and 0 through the image filter, and of each pair through
+    the anti-alias filter the first is kept. */
+std::vector<double> upAndDown (const std::vector<double>& in)
+{
+    OversamplingFilter up, down;
+    std::vector<double> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        out[i] = down.processLeft (up.processLeft (2.0 * in[i]));
+        down.processLeft (up.processLeft (0.0));
+    }
+    return out;
+}
+} // namespace
+
+// The plug-in pads every path that skips the oversampling by the whole samples the
+// round trip reports, and reports them in its latency: measured on tones of a bass's
+// range at the common rates, the round trip is that late within a tenth of a sample.
+TEST (OversamplingFilter, TheRoundTripIsAsLateAsItReportsAtEveryRate)
+{
+    const int reported = OversamplingFilter::roundTripDelaySamples();
+    EXPECT_GE (reported, 1);
+    for (const double rateHz : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const double toneHz : { 41.2, 110.0, 440.0, 1000.0 })
+        {
+            std::vector<double> in (32768);
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = std::sin (2.0 * halvorin::test::pi * toneHz * static_cast<double> (i) / rateHz);
+            auto out = upAndDown (in);
+            // past the filters' start, the same stretch of both
+            in.erase (in.begin(), in.begin() + 8192);
+            out.erase (out.begin(), out.begin() + 8192);
+            const double measured = halvorin::test::delaySamplesAt (in, out, toneHz, rateHz);
+            EXPECT_NEAR (measured, reported, 0.1) << toneHz << " Hz at " << rateHz << " Hz";
+            if (toneHz < 50.0)
+            {
+                EXPECT_NEAR (measured, OversamplingFilter::groupDelayAtZeroHz(), 0.005) << rateHz << " Hz";
+            }
+        }
     }
 }

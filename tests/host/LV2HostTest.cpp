@@ -177,7 +177,7 @@ TEST (LV2Host, Lv2infoListsNameVendorAndPorts)
         EXPECT_NE (info.find (std::string ("Symbol:      ") + symbol), std::string::npos) << symbol;
 }
 
-TEST (LV2Host, ReportsTheLimitersLookAheadAsLatencyAndGivesTheSameSamplesAsTheRenderer)
+TEST (LV2Host, ReportsItsLatencyAndGivesTheSameSamplesAsTheRenderer)
 {
     constexpr int rateHz = 48000;
     constexpr int block = 256;
@@ -186,7 +186,8 @@ TEST (LV2Host, ReportsTheLimitersLookAheadAsLatencyAndGivesTheSameSamplesAsTheRe
 
     const auto input = hostTestInput (rateHz);
     const auto output = plugin.process (input, block);
-    EXPECT_EQ (plugin.reportedLatency(), 23.0f); // the limiter's look-ahead at 48 kHz
+    // the limiter's look-ahead at 48 kHz (23) and the oversampling filters' delay (4)
+    EXPECT_EQ (plugin.reportedLatency(), 27.0f);
 
     char folder[] = "/tmp/lv2-host-XXXXXX";
     ASSERT_NE (mkdtemp (folder), nullptr);
@@ -197,35 +198,60 @@ TEST (LV2Host, ReportsTheLimitersLookAheadAsLatencyAndGivesTheSameSamplesAsTheRe
     ASSERT_TRUE (readFloatWav (out, rendered));
     ASSERT_EQ (rendered.channels.size(), 2u);
 
+    // the renderer's file lines up with the input: the host's output less its latency
+    const auto latency = static_cast<size_t> (plugin.reportedLatency());
+    ASSERT_GT (rendered.channels[0].size(), output[0].size());
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < output[c].size(); ++i)
-            ASSERT_NEAR (output[c][i], rendered.channels[c][i], ditherTolerance) << "channel " << c << ", sample " << i;
+        for (size_t i = latency; i < output[c].size(); ++i)
+            ASSERT_NEAR (output[c][i], rendered.channels[c][i - latency], ditherTolerance) << "channel " << c << ", sample " << i;
 
     std::remove (in.c_str());
     std::remove (out.c_str());
     std::remove (folder);
 }
 
+namespace
+{
+/** Runs 4096 samples of the test input: the output must be the input, bit for bit,
+    the reported latency later. */
+void expectTheInputLaterByTheLatency (Lv2Instance& instance)
+{
+    const auto input = hostTestInput (48000);
+    for (size_t start = 0; start + 256 <= 4096; start += 256)
+    {
+        instance.run (input.channels[0].data() + start, input.channels[1].data() + start, 256);
+        const auto latency = static_cast<size_t> (instance.reportedLatency());
+        ASSERT_EQ (latency, 27u);
+        for (size_t i = 0; i < 256; ++i)
+        {
+            const size_t at = start + i;
+            ASSERT_EQ (instance.output (0)[i], at < latency ? 0.0f : input.channels[0][at - latency]) << at;
+            ASSERT_EQ (instance.output (1)[i], at < latency ? 0.0f : input.channels[1][at - latency]) << at;
+        }
+    }
+}
+} // namespace
+
 // The stress test below sends its parameters the same way; here one of them must
-// demonstrably arrive: switched off, the plug-in passes its input bit for bit.
+// demonstrably arrive: switched off, the plug-in passes its input bit for bit, as
+// late as its reported latency.
 TEST (LV2Host, APatchMessageSetsAParameter)
 {
     Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
     auto started = startInstance (bundle, 48000.0, 256);
     ASSERT_NE (started, nullptr) << "could not load " << HALVORIN_LV2_BUNDLE;
-    auto& instance = *started;
+    ASSERT_TRUE (started->queueParameter ("bypass", 0.0f));
+    expectTheInputLaterByTheLatency (*started);
+}
 
-    const auto input = hostTestInput (48000);
-    ASSERT_TRUE (instance.queueParameter ("bypass", 0.0f));
-    for (size_t start = 0; start + 256 <= 4096; start += 256)
-    {
-        instance.run (input.channels[0].data() + start, input.channels[1].data() + start, 256);
-        for (size_t i = 0; i < 256; ++i)
-        {
-            ASSERT_EQ (instance.output (0)[i], input.channels[0][start + i]) << start + i;
-            ASSERT_EQ (instance.output (1)[i], input.channels[1][start + i]) << start + i;
-        }
-    }
+// The host's own switch (the port designated lv2:enabled) bypasses the plug-in the same way.
+TEST (LV2Host, DisabledByTheHostItPassesItsInputLaterByTheLatency)
+{
+    Lv2Bundle bundle (HALVORIN_LV2_BUNDLE);
+    auto started = startInstance (bundle, 48000.0, 256);
+    ASSERT_NE (started, nullptr) << "could not load " << HALVORIN_LV2_BUNDLE;
+    started->setEnabled (false);
+    expectTheInputLaterByTheLatency (*started);
 }
 
 // A host shows the choices as menus of the description's scale points and sends the

@@ -72,7 +72,8 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin
     return nullptr;
 }
 
-std::vector<std::vector<float>> processThrough (juce::AudioPluginInstance& plugin, const FloatWav& input, int blockSamples)
+std::vector<std::vector<float>> processThrough (juce::AudioPluginInstance& plugin, const FloatWav& input, int blockSamples,
+                                                bool hostBypassed = false)
 {
     const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     const auto frames = static_cast<int> (input.channels[0].size());
@@ -86,7 +87,10 @@ std::vector<std::vector<float>> processThrough (juce::AudioPluginInstance& plugi
         block.clear();
         for (int c = 0; c < plugin.getTotalNumInputChannels(); ++c)
             block.copyFrom (c, 0, input.channels[static_cast<size_t> (c)].data() + start, n);
-        plugin.processBlock (block, midi);
+        if (hostBypassed)
+            plugin.processBlockBypassed (block, midi);
+        else
+            plugin.processBlock (block, midi);
         for (int c = 0; c < channels; ++c)
             std::copy (block.getReadPointer (c), block.getReadPointer (c) + n, output[static_cast<size_t> (c)].begin() + start);
     }
@@ -143,9 +147,10 @@ TEST (VST3Host, ShowsFiftyNineParametersByIdWithDefaultTextsAndTwelvePrograms)
     EXPECT_EQ (plugin->getNumPrograms(), 12);
     EXPECT_EQ (plugin->getProgramName (0), "Classic Jbass");
     EXPECT_EQ (plugin->getProgramName (11), "Classic Jbass");
-    // the limiter's look-ahead; the tail adds the default cabinet's 4096 taps
-    EXPECT_EQ (plugin->getLatencySamples(), 21);
-    EXPECT_NEAR (plugin->getTailLengthSeconds(), (4096 + 21) / 44100.0, 1e-4);
+    // the limiter's look-ahead (21) and the oversampling filters' delay (4); the tail
+    // adds the default cabinet's 4096 taps
+    EXPECT_EQ (plugin->getLatencySamples(), 25);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), (4096 + 25) / 44100.0, 1e-4);
 }
 
 // A host shows a stepped parameter as a toggle or a menu of these names and writes only
@@ -209,15 +214,26 @@ TEST (VST3Host, TypedValuesReadInTheDisplayUnit)
     EXPECT_NEAR (parameterNamed (*plugin, "inputVol")->getValueForText ("loud"), 0.4688f, 1e-7f);
 }
 
-TEST (VST3Host, SwitchedOffPassesAudioBitForBit)
+// Switched off or bypassed by the host, the input comes out bit for bit, as late as
+// the rig's output, so the host's delay compensation keeps the track in place.
+TEST (VST3Host, SwitchedOffOrBypassedPassesAudioBitForBitLaterByTheLatency)
 {
-    auto plugin = loadPlugin (48000.0, 512, 2, 2);
-    ASSERT_NE (plugin, nullptr);
-    parameterNamed (*plugin, "bypass")->setValue (0.0f);
-    const auto input = hostTestInput (48000);
-    const auto output = processThrough (*plugin, input, 512);
-    EXPECT_EQ (output[0], input.channels[0]);
-    EXPECT_EQ (output[1], input.channels[1]);
+    for (const bool hostBypassed : { false, true })
+    {
+        auto plugin = loadPlugin (48000.0, 512, 2, 2);
+        ASSERT_NE (plugin, nullptr);
+        if (! hostBypassed)
+            parameterNamed (*plugin, "bypass")->setValue (0.0f);
+        const auto input = hostTestInput (48000);
+        const auto output = processThrough (*plugin, input, 512, hostBypassed);
+        deliverMessages();
+        const auto latency = static_cast<size_t> (plugin->getLatencySamples());
+        ASSERT_EQ (latency, 27u);
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < output[c].size(); ++i)
+                ASSERT_EQ (output[c][i], i < latency ? 0.0f : input.channels[c][i - latency])
+                    << (hostBypassed ? "host bypass" : "power off") << ", channel " << c << ", sample " << i;
+    }
 }
 
 TEST (VST3Host, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
@@ -239,7 +255,7 @@ TEST (VST3Host, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
     // outputs, later by the reported latency
     deliverMessages();
     const auto latency = static_cast<size_t> (plugin->getLatencySamples());
-    ASSERT_EQ (latency, 23u);
+    ASSERT_EQ (latency, 27u);
     for (size_t i = 0; i + latency < input.channels[0].size(); i += 13)
     {
         ASSERT_NEAR (output[0][i + latency], input.channels[0][i] * gain, 1e-6f) << i;
@@ -248,38 +264,47 @@ TEST (VST3Host, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
 }
 
 // A host delays every other track by the reported latency: the plug-in's output
-// must then line up with them sample for sample, limiter on or off.
-TEST (VST3Host, AClickLeavesExactlyTheReportedLatencyLaterWithTheLimiterOnOrOff)
+// must then line up with them sample for sample in every state, and the latency
+// must never change while it plays.
+TEST (VST3Host, AClickLeavesExactlyTheReportedLatencyLaterInEveryState)
 {
-    struct Case { double rateHz; int latency; };
-    for (const auto c : { Case { 44100.0, 21 }, Case { 48000.0, 23 }, Case { 96000.0, 47 } })
+    struct Rate { double rateHz; int latency; }; // the limiter's look-ahead and 4 for the oversampling
+    struct State { const char* name; float limiter; float oversampled; float power; bool hostBypassed; };
+    const State states[] = {
+        { "on", 1.0f, 0.0f, 1.0f, false },          { "limiter off", 0.0f, 0.0f, 1.0f, false },
+        { "oversampled", 1.0f, 1.0f, 1.0f, false }, { "oversampled, limiter off", 0.0f, 1.0f, 1.0f, false },
+        { "power off", 1.0f, 1.0f, 0.0f, false },   { "host bypass", 0.0f, 0.0f, 1.0f, true },
+    };
+    for (const auto rate : { Rate { 44100.0, 25 }, Rate { 48000.0, 27 }, Rate { 96000.0, 51 } })
     {
-        for (const float limiter : { 1.0f, 0.0f })
+        for (const auto& state : states)
         {
-            SCOPED_TRACE (std::to_string (c.rateHz) + " Hz, limiter " + std::to_string (limiter));
-            auto plugin = loadPlugin (c.rateHz, 256, 2, 2);
+            SCOPED_TRACE (std::to_string (rate.rateHz) + " Hz, " + state.name);
+            auto plugin = loadPlugin (rate.rateHz, 256, 2, 2);
             ASSERT_NE (plugin, nullptr);
             deliverMessages();
-            EXPECT_EQ (plugin->getLatencySamples(), c.latency);
+            EXPECT_EQ (plugin->getLatencySamples(), rate.latency);
             for (const char* id : { "gateOn", "ampOn", "geqOn", "cabOnA", "cabOnB" })
                 parameterNamed (*plugin, id)->setValue (0.0f);
-            parameterNamed (*plugin, "limOn")->setValue (limiter);
+            parameterNamed (*plugin, "limOn")->setValue (state.limiter);
+            parameterNamed (*plugin, "hiq")->setValue (state.oversampled);
+            parameterNamed (*plugin, "bypass")->setValue (state.power);
 
-            // the switches fade the modules out over 25 ms
+            // the switches fade the modules (and the rig) out over 25 ms
             FloatWav silence;
-            silence.channels.assign (2, std::vector<float> (static_cast<size_t> (c.rateHz / 10), 0.0f));
-            processThrough (*plugin, silence, 256);
+            silence.channels.assign (2, std::vector<float> (static_cast<size_t> (rate.rateHz / 10), 0.0f));
+            processThrough (*plugin, silence, 256, state.hostBypassed);
             deliverMessages();
-            EXPECT_EQ (plugin->getLatencySamples(), c.latency); // the switch changed nothing
+            EXPECT_EQ (plugin->getLatencySamples(), rate.latency); // the switches changed nothing
 
             FloatWav click;
             click.channels.assign (2, std::vector<float> (2048, 0.0f));
             click.channels[0][300] = click.channels[1][300] = 0.25f;
-            const auto output = processThrough (*plugin, click, 256);
+            const auto output = processThrough (*plugin, click, 256, state.hostBypassed);
             for (const auto& channel : output)
             {
                 const auto peak = std::max_element (channel.begin(), channel.end(), [] (float a, float b) { return std::fabs (a) < std::fabs (b); });
-                EXPECT_EQ (peak - channel.begin(), 300 + c.latency);
+                EXPECT_EQ (peak - channel.begin(), 300 + rate.latency);
                 EXPECT_GT (std::fabs (*peak), 0.1f);
             }
         }
@@ -302,10 +327,14 @@ TEST (VST3Host, DefaultSettingsGiveTheSameSamplesAsTheRenderer)
     auto plugin = loadPlugin (48000.0, 256, 2, 2);
     ASSERT_NE (plugin, nullptr);
     const auto output = processThrough (*plugin, input, 256);
+    deliverMessages();
     ASSERT_EQ (rendered.channels.size(), 2u);
+    // the renderer's file lines up with the input: the host's output less its latency
+    const auto latency = static_cast<size_t> (plugin->getLatencySamples());
+    ASSERT_GT (rendered.channels[0].size(), output[0].size());
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < output[c].size(); ++i)
-            ASSERT_NEAR (output[c][i], rendered.channels[c][i], ditherTolerance) << "channel " << c << ", sample " << i;
+        for (size_t i = latency; i < output[c].size(); ++i)
+            ASSERT_NEAR (output[c][i], rendered.channels[c][i - latency], ditherTolerance) << "channel " << c << ", sample " << i;
     folder.deleteRecursively();
 }
 

@@ -568,3 +568,37 @@ TEST (HostStateThreads, BlocksProcessedDuringRestoresStayFinite)
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (hostStateText (*processor), hostStateText (*first));
 }
+
+// A host's randomised-state check writes any value to a switch or a choice and expects
+// to read back what it saved and restored: the value stored is the step that plays.
+TEST (HostState, SwitchesAndChoicesStoreTheStepTheyPlayAndRestoreItExactly)
+{
+    struct Case { int index; float written; float stored; };
+    const Case cases[] = {
+        { bypass, 0.08f, 1.0f },      { bypass, 0.0f, 0.0f },       { gateOn, 1.0e-6f, 1.0f },  { hiq, 0.5f, 1.0f },
+        { cabIrType, 0.3f, 1.0f },    { micAngleB, 0.7f, 1.0f },    { limOn, 0.0f, 0.0f },
+        { inChannel, 0.1f, 1.0f / 3.0f }, { inChannel, 0.5f, 2.0f / 3.0f }, { inChannel, 0.9f, 1.0f },
+        { ampType, 0.3f, 0.0f },      { ampType, 0.74f, 0.5f },     { ampType, 0.99f, 0.5f },   { ampType, 1.0f, 1.0f },
+        { cabTypeA, 0.34f, 2.0f / 3.0f }, { cabTypeB, 0.01f, 1.0f / 3.0f },
+        { micTypeA, 0.55f, 0.6f },    { micTypeB, 0.01f, 0.2f },    { micTypeB, 0.81f, 1.0f },
+        // a host's six printed digits of a step stay that step
+        { cabTypeA, 0.666667f, 2.0f / 3.0f },
+        // continuous values are kept as written (the document keeps five decimals)
+        { ampGain, 0.25f, 0.25f },    { micAxisA, 0.5f, 0.5f },
+    };
+
+    auto processor = makeProcessor();
+    prepare (*processor);
+    for (const auto& c : cases)
+    {
+        auto& parameter = processor->getParameterObject (c.index);
+        parameter.setValue (c.written); // as a host writes it
+        EXPECT_EQ (parameter.getValue(), c.stored) << parameterTable()[static_cast<size_t> (c.index)].id << " = " << c.written;
+        EXPECT_EQ (processor->getParameter (c.index), c.stored) << parameterTable()[static_cast<size_t> (c.index)].id;
+
+        auto restored = makeProcessor();
+        restoreState (*restored, saveState (*processor));
+        EXPECT_EQ (restored->getParameterObject (c.index).getValue(), c.stored)
+            << parameterTable()[static_cast<size_t> (c.index)].id << " = " << c.written << " after a restore";
+    }
+}

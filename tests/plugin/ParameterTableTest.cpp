@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -175,4 +176,37 @@ TEST (ParameterTable, HostValuesWithinRoundingOfAStepBecomeTheStep)
         EXPECT_EQ (parameterHostValue (c.index, c.value), c.expected) << c.index << " " << c.value;
     EXPECT_EQ (choicePositionCeil (parameterHostValue (cabTypeA, 0.666667f), 3), 2);
     EXPECT_TRUE (std::isnan (parameterHostValue (cabTypeA, std::numeric_limits<float>::quiet_NaN())));
+}
+
+// A switch or a choice stores the step it plays: across the whole range each value's
+// step reads as the same position (or switch state) as the value itself, and is one of
+// the parameter's steps k / (steps - 1), the values a saved state restores.
+TEST (ParameterTable, EveryValueOfASteppedParameterHasTheStepOfItsPosition)
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto kind = parameterTable()[static_cast<size_t> (i)].kind;
+        const int steps = parameterStepCount (i);
+        for (int n = 0; n <= 4096; ++n)
+        {
+            // every 4096th of the range, and the floats on either side of each step
+            for (const float value : { static_cast<float> (n) / 4096.0f, std::nextafter (static_cast<float> (n) / 4096.0f, 1.0f) })
+            {
+                const float step = parameterStepValue (i, std::min (value, 1.0f));
+                if (kind == ParameterKind::continuous)
+                {
+                    ASSERT_EQ (step, std::min (value, 1.0f)) << i;
+                    continue;
+                }
+                if (kind == ParameterKind::switchOnOff)
+                {
+                    ASSERT_EQ (step, value > 0.0f ? 1.0f : 0.0f) << i << " " << value;
+                    continue;
+                }
+                const int position = choicePosition (i, std::min (value, 1.0f));
+                ASSERT_EQ (choicePosition (i, step), position) << i << " " << value;
+                ASSERT_EQ (step, static_cast<float> (position) / static_cast<float> (steps - 1)) << i << " " << value;
+            }
+        }
+    }
 }

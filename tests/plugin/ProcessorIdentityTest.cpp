@@ -31,13 +31,14 @@ TEST (ProcessorIdentity, ShowsNameVendorVersionAndFixedAnswers)
     EXPECT_STREQ (JucePlugin_Manufacturer, "Tarsel");
     EXPECT_STREQ (JucePlugin_VersionString, "1.0.8");
     EXPECT_STREQ (JucePlugin_Vst3Category, "Fx|Distortion");
-    // before preparation: the default cabinet's 4096 taps and the look-ahead at 44100 Hz
-    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), (4096 + 21) / 44100.0);
+    // before preparation: the default cabinet's 4096 taps and the latency at 44100 Hz
+    // (the limiter's look-ahead, 21, and the oversampling filters' delay, 4)
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), (4096 + 25) / 44100.0);
     EXPECT_FALSE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
     EXPECT_FALSE (processor->silenceInProducesSilenceOut());
     EXPECT_FALSE (processor->supportsDoublePrecisionProcessing());
-    EXPECT_EQ (processor->getLatencySamples(), 21);
+    EXPECT_EQ (processor->getLatencySamples(), 25);
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_EQ (processor->getInputChannelName (0), "1");
     EXPECT_EQ (processor->getOutputChannelName (1), "2");

@@ -48,7 +48,7 @@ void switchModulesOff (HalvorinBassAmpAudioProcessor& processor)
 }
 
 std::vector<std::vector<float>> process (HalvorinBassAmpAudioProcessor& processor,
-                                         const std::vector<std::vector<float>>& input, int blockSamples)
+                                         const std::vector<std::vector<float>>& input, int blockSamples, bool hostBypassed)
 {
     const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const int total = static_cast<int> (input[0].size());
@@ -63,7 +63,10 @@ std::vector<std::vector<float>> process (HalvorinBassAmpAudioProcessor& processo
         block.clear();
         for (int c = 0; c < static_cast<int> (input.size()) && c < channels; ++c)
             block.copyFrom (c, 0, input[static_cast<size_t> (c)].data() + start, n);
-        processor.processBlock (block, midi);
+        if (hostBypassed)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
         for (int c = 0; c < channels; ++c)
             std::copy (block.getReadPointer (c), block.getReadPointer (c) + n, output[static_cast<size_t> (c)].begin() + start);
     }

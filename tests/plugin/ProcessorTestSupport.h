@@ -16,9 +16,11 @@ std::unique_ptr<HalvorinBassAmpAudioProcessor> makePreparedProcessor (int inputs
     and prepares again so that the switches apply without their 25 ms fades. */
 void switchModulesOff (HalvorinBassAmpAudioProcessor& processor);
 
-/** Runs a signal through processBlock in blocks; returns the output channels. */
+/** Runs a signal through processBlock in blocks (processBlockBypassed, as a host
+    bypasses the plug-in, when hostBypassed); returns the output channels. */
 std::vector<std::vector<float>> process (HalvorinBassAmpAudioProcessor& processor,
-                                         const std::vector<std::vector<float>>& input, int blockSamples);
+                                         const std::vector<std::vector<float>>& input, int blockSamples,
+                                         bool hostBypassed = false);
 
 /** process() as heard through a host's delay compensation: the output is moved
     earlier by the reported latency (the input runs on with zeros to fill the end). */

@@ -84,7 +84,8 @@ patch32 lying.wav 4 2147483036
 code=$?
 check "lying header: rendered within 1 GB" [ "$code" -eq 0 ]
 check "lying header: reported as truncated" grep -q "announces 1073741500 frames but holds at most 54; it is read as a truncated file" err.txt
-check "lying header: a small output" [ "$(stat -c %s lying-out.wav)" -lt 2000 ]
+# the 54 frames it holds and the tail (the cabinet's 4096 taps and the latency), in 8-byte frames
+check "lying header: a small output" [ "$(stat -c %s lying-out.wav)" -lt 40000 ]
 
 # non-finite input samples: counted and placed
 sox -n -r 48000 -c 2 -e floating-point -b 32 nan.wav synth 0.05 sine 55 gain -6

@@ -4,6 +4,8 @@
 
 #include "ProcessorTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/SampleSteps.h"
+#include "support/SineMeasure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <thread>
@@ -466,33 +469,154 @@ TEST (Robustness, StateRestoredOnOneThreadWhileTheTimerAndTheEditorReadOnAnother
 }
 
 //==============================================================================
-// The limiter's look-ahead is the plug-in's latency, limiter on or off, so a
-// host's delay compensation lines the output up with a parallel dry track.
-TEST (Robustness, AClickLeavesExactlyTheReportedLatencyLaterWithTheLimiterOnOrOff)
+// The latency is the limiter's look-ahead plus the oversampling filters' delay in
+// every state, so a host's delay compensation lines the output up with a parallel
+// dry track whatever is switched: limiter, oversampling, the power switch, the host's
+// bypass.
+TEST (Robustness, AClickLeavesExactlyTheReportedLatencyLaterInEveryState)
 {
-    struct Case { double rateHz; int latency; };
-    for (const auto c : { Case { 44100.0, 21 }, Case { 48000.0, 23 }, Case { 96000.0, 47 } })
+    struct Rate { double rateHz; int lookAhead; };
+    struct State { const char* name; float limiter; float oversampled; float power; bool hostBypassed; };
+    const State states[] = {
+        { "on", 1.0f, 0.0f, 1.0f, false },           { "limiter off", 0.0f, 0.0f, 1.0f, false },
+        { "oversampled", 1.0f, 1.0f, 1.0f, false },  { "oversampled, limiter off", 0.0f, 1.0f, 1.0f, false },
+        { "power off", 1.0f, 0.0f, 0.0f, false },    { "power off, limiter off", 0.0f, 1.0f, 0.0f, false },
+        { "host bypass", 1.0f, 0.0f, 1.0f, true },   { "host bypass, oversampled", 0.0f, 1.0f, 1.0f, true },
+    };
+    const int padding = OversamplingFilter::roundTripDelaySamples();
+    // the delays that hold the input and the limiter's dry side reach the latency at every rate the renderer takes
+    EXPECT_LE (HalvorinBassAmpAudioProcessor::latencySamplesForRate (768000.0), AlignmentDelay::maximumDelaySamples);
+    for (const auto rate : { Rate { 44100.0, 21 }, Rate { 48000.0, 23 }, Rate { 96000.0, 47 } })
     {
-        for (const float limiter : { 1.0f, 0.0f })
+        const int latency = rate.lookAhead + padding;
+        EXPECT_EQ (HalvorinBassAmpAudioProcessor::latencySamplesForRate (rate.rateHz), latency);
+        for (const auto& state : states)
         {
-            SCOPED_TRACE (std::to_string (c.rateHz) + " Hz, limiter " + std::to_string (limiter));
-            auto processor = makePreparedProcessor (2, 2, c.rateHz, 128);
+            SCOPED_TRACE (std::to_string (rate.rateHz) + " Hz, " + state.name);
+            auto processor = makePreparedProcessor (2, 2, rate.rateHz, 128);
             switchModulesOff (*processor);
-            processor->setParameter (limOn, limiter);
-            processor->prepareToPlay (c.rateHz, 128);
-            EXPECT_EQ (processor->getLatencySamples(), c.latency);
+            processor->setParameter (limOn, state.limiter);
+            processor->setParameter (hiq, state.oversampled);
+            processor->setParameter (bypass, state.power);
+            processor->prepareToPlay (rate.rateHz, 128);
+            EXPECT_EQ (processor->getLatencySamples(), latency);
 
             std::vector<float> click (2048, 0.0f);
             click[300] = 0.25f;
-            const auto out = process (*processor, { click, click }, 128);
+            const auto out = process (*processor, { click, click }, 128, state.hostBypassed);
+            const bool passes = state.power == 0.0f || state.hostBypassed;
             for (const auto& channel : out)
             {
                 const auto peak = std::max_element (channel.begin(), channel.end(), [] (float a, float b) { return std::fabs (a) < std::fabs (b); });
-                EXPECT_EQ (peak - channel.begin(), 300 + c.latency);
-                EXPECT_GT (std::fabs (*peak), 0.1f);
+                EXPECT_EQ (peak - channel.begin(), 300 + latency);
+                // switched off, the input comes out as it went in
+                if (passes)
+                    EXPECT_EQ (*peak, 0.25f);
+                else
+                    EXPECT_GT (std::fabs (*peak), 0.1f);
             }
+            EXPECT_EQ (processor->getLatencySamples(), latency);
         }
     }
+}
+
+// With an amp model running, oversampling delays it by its filters' group delay and
+// the plain rate by the padding: a bass tone comes out equally late either way. What
+// remains is well below a sample: the filters' 3.94 samples against the padding's 4,
+// and the model itself, which sampled at twice the rate is some 2.5 microseconds
+// later (0.11 samples at 44.1 kHz, 0.21 at 96 kHz); a padding one sample off would
+// show as a whole sample.
+TEST (Robustness, OversamplingOnOrOffTheAmpIsEquallyLateAtEveryRate)
+{
+    for (const double rateHz : { 44100.0, 48000.0, 96000.0 })
+    {
+        std::vector<double> outputs[2];
+        const auto in = sine (32768, 110.0, rateHz, 0.05f);
+        for (const bool oversampled : { false, true })
+        {
+            auto processor = makePreparedProcessor (1, 1, rateHz, 256);
+            for (int index : { gateOn, geqOn, cabOnA, cabOnB, limOn })
+                processor->setParameter (index, 0.0f);
+            processor->setParameter (ampGain, 0.05f); // clean
+            processor->setParameter (hiq, oversampled ? 1.0f : 0.0f);
+            processor->prepareToPlay (rateHz, 256);
+            const auto out = process (*processor, { in }, 256);
+            outputs[oversampled ? 1 : 0].assign (out[0].begin() + 16384, out[0].end());
+        }
+        const double later = delaySamplesAt (outputs[0], outputs[1], 110.0, rateHz);
+        EXPECT_NEAR (later, 0.0, 0.3) << rateHz << " Hz: oversampled is " << later << " samples later";
+    }
+}
+
+// Power and host bypass crossfade between the rig and the input delayed by the same
+// latency: a switch while a note sounds is no larger a step than the note's own, a
+// rig switched on again starts from silence rather than replaying what it held, and
+// the input passes unchanged, in place, while off.
+TEST (Robustness, PowerAndHostBypassSwitchWithoutAStepAndWithoutStaleSamples)
+{
+    constexpr double rateHz = 48000.0;
+    constexpr int block = 128;
+    auto processor = makePreparedProcessor (2, 2, rateHz, block);
+    const int latency = processor->getLatencySamples();
+    const auto note = sine (48000 * 3, 110.0, rateHz, 0.25f);
+
+    // the switches, by block: power off, on, the host's bypass on, off, power off
+    // and the host's bypass together, then both back
+    struct Switch { int block; float power; bool hostBypassed; };
+    const Switch switches[] = { { 150, 0.0f, false }, { 300, 1.0f, false }, { 450, 1.0f, true },
+                                { 600, 1.0f, false }, { 750, 0.0f, true },  { 900, 1.0f, false } };
+    std::vector<float> out (note.size());
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    float power = 1.0f;
+    bool hostBypassed = false;
+    for (int b = 0; (b + 1) * block <= static_cast<int> (note.size()); ++b)
+    {
+        for (const auto& s : switches)
+            if (s.block == b)
+            {
+                power = s.power;
+                hostBypassed = s.hostBypassed;
+                processor->setParameter (bypass, power);
+            }
+        const auto at = static_cast<size_t> (b * block);
+        buffer.copyFrom (0, 0, note.data() + at, block);
+        buffer.copyFrom (1, 0, note.data() + at, block);
+        if (hostBypassed)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + static_cast<long> (at));
+    }
+
+    // the steady steps: the rig's own before the first switch, the input's while off
+    const double rigStep = largestStep (out, 100 * block, 150 * block);
+    const double offStep = largestStep (out, 200 * block, 300 * block);
+    const double steady = std::max (rigStep, offStep);
+    const double worst = largestStep (out, 100 * block, out.size());
+    std::printf ("steady steps: rig %.5f, off %.5f; largest with the switches %.5f\n", rigStep, offStep, worst);
+    EXPECT_LE (worst, 1.5 * steady);
+
+    // off: the input itself, the latency later
+    for (size_t i = 200 * block; i < 300 * block; ++i)
+        ASSERT_EQ (out[i], note[i - static_cast<size_t> (latency)]) << i;
+    for (size_t i = 500 * block; i < 600 * block; ++i)
+        ASSERT_EQ (out[i], note[i - static_cast<size_t> (latency)]) << i;
+    // and the rig again once back: as it played before the first switch
+    const double rigPeak = peakOf ({ std::vector<float> (out.begin() + 100 * block, out.begin() + 150 * block) });
+    const double backPeak = peakOf ({ std::vector<float> (out.begin() + 400 * block, out.begin() + 450 * block) });
+    EXPECT_NEAR (backPeak, rigPeak, 0.02 * rigPeak);
+
+    // A note, the power off, silence, the power on: nothing of the note comes back.
+    auto quiet = makePreparedProcessor (2, 2, rateHz, block);
+    const std::vector<float> silence (static_cast<size_t> (block * 40), 0.0f);
+    process (*quiet, { note, note }, block);
+    quiet->setParameter (bypass, 0.0f);
+    process (*quiet, { silence, silence }, block);
+    quiet->setParameter (bypass, 1.0f);
+    const auto after = process (*quiet, { silence, silence }, block);
+    EXPECT_LT (peakOf (after), 1.0e-4f); // the dither's level at most
+    EXPECT_TRUE (quiet->isRigRunning());
 }
 
 TEST (Robustness, SwitchingTheLimiterWhilePlayingNeitherMovesTheSignalNorChangesTheLatency)
@@ -528,7 +652,7 @@ TEST (Robustness, SwitchingTheLimiterWhilePlayingNeitherMovesTheSignalNorChanges
     EXPECT_LT (worst, 1e-5f);
 }
 
-TEST (Robustness, TheTailIsTheActiveResponsesPlusTheLookAhead)
+TEST (Robustness, TheTailIsTheActiveResponsesPlusTheLatency)
 {
     TempFolder scratch;
     std::vector<float> response (1000, 0.0f);
@@ -555,5 +679,5 @@ TEST (Robustness, TheTailIsTheActiveResponsesPlusTheLookAhead)
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), latency / 48000.0);
 
     auto atHighRate = makePreparedProcessor (2, 2, 96000.0, 256);
-    EXPECT_DOUBLE_EQ (atHighRate->getTailLengthSeconds(), (8192 + 47) / 96000.0);
+    EXPECT_DOUBLE_EQ (atHighRate->getTailLengthSeconds(), (8192 + atHighRate->getLatencySamples()) / 96000.0);
 }

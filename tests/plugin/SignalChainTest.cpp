@@ -33,21 +33,28 @@ int firstNonZero (const std::vector<float>& signal)
 }
 } // namespace
 
-TEST (SignalChain, BypassOffLeavesStereoBitForBitAndCopiesMonoToBothOutputs)
+// Off, the input comes out unchanged but as late as the rig's output, so that a
+// host's delay compensation keeps the track where it was.
+TEST (SignalChain, PowerOffLeavesStereoBitForBitLaterByTheLatencyAndCopiesMonoToBothOutputs)
 {
     auto processor = makePreparedProcessor (2, 2, 44100.0, 256);
     processor->setParameter (bypass, 0.0f);
     const auto left = sine (1000, 110.0, 44100.0, 0.7f);
     const auto right = sine (1000, 220.0, 44100.0, -0.3f);
-    const auto out = process (*processor, { left, right }, 256);
+    const auto out = processCompensated (*processor, { left, right }, 256);
     EXPECT_EQ (out[0], left);
     EXPECT_EQ (out[1], right);
 
     auto monoToStereo = makePreparedProcessor (1, 2, 44100.0, 256);
     monoToStereo->setParameter (bypass, 0.0f);
     const auto monoOut = process (*monoToStereo, { left }, 256);
-    EXPECT_EQ (monoOut[0], left);
-    EXPECT_EQ (monoOut[1], left);
+    const auto latency = static_cast<size_t> (monoToStereo->getLatencySamples());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float expected = i < latency ? 0.0f : left[i - latency];
+        ASSERT_EQ (monoOut[0][i], expected) << i;
+        ASSERT_EQ (monoOut[1][i], expected) << i;
+    }
 }
 
 TEST (SignalChain, WithModulesOffTheChainIsInputGainTimesTwoTimesOutputGain)
@@ -235,8 +242,9 @@ TEST (SignalChain, ProcessBlockNeverAllocatesInAnyLayoutOrParameterChange)
         juce::MidiBuffer midi;
         const auto in = sine (256, 73.4, 48000.0, 0.6f);
         long allocations = 0;
+        int stoppedBlocks = 0;
 
-        for (int block = 0; block < 200; ++block)
+        for (int block = 0; block < 260; ++block)
         {
             if (block % 5 == 0)
                 processor->setParameter (anyIndex (random), anyValue (random));
@@ -244,16 +252,23 @@ TEST (SignalChain, ProcessBlockNeverAllocatesInAnyLayoutOrParameterChange)
                 processor->setParameter (ampType, block % 100 == 0 ? 0.0f : 1.0f);
             if (block == 120)
                 processor->setParameter (hiq, 1.0f);
-            processor->setParameter (bypass, 1.0f);
+            // the power switch and the host's bypass: fades out, stops, restarts from clean state
+            processor->setParameter (bypass, block >= 200 && block % 20 < 6 ? 0.0f : 1.0f);
+            const bool hostBypassed = block >= 200 && block % 20 >= 10 && block % 20 < 13;
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.copyFrom (c, 0, in.data(), 256);
 
             ScopedAllocationCount count;
-            processor->processBlock (buffer, midi);
+            if (hostBypassed)
+                processor->processBlockBypassed (buffer, midi);
+            else
+                processor->processBlock (buffer, midi);
             allocations += count.count();
+            stoppedBlocks += processor->isRigRunning() ? 0 : 1;
         }
         EXPECT_EQ (allocations, 0) << inputs << " in, " << outputs << " out";
+        EXPECT_GT (stoppedBlocks, 0); // the rig did stop, so the restarts were taken
     }
 }
 

@@ -174,7 +174,10 @@ TEST (TypedValues, TextsThatCannotBeReadLeaveTheValueUnchanged)
     {
         auto* parameter = processor->getParameters()[c.index];
         parameter->setValue (0.37f);
-        EXPECT_EQ (parameter->getValueForText (c.text), 0.37f)
+        // a switch or a choice holds the step 0.37 plays, a continuous value 0.37 itself
+        const float current = parameter->getValue();
+        EXPECT_EQ (current, parameterStepValue (c.index, 0.37f));
+        EXPECT_EQ (parameter->getValueForText (c.text), current)
             << parameterTable()[static_cast<size_t> (c.index)].id << " \"" << c.text << "\"";
     }
 }

@@ -27,6 +27,33 @@ inline double amplitudeAt (const std::vector<double>& signal, double frequencyHz
     return 2.0 * std::sqrt (re * re + im * im) / windowSum;
 }
 
+/** Phase of the component at frequencyHz, as the phase of a sine starting at sample 0
+    (the Hann-windowed projection of amplitudeAt). */
+inline double sinePhaseAt (const std::vector<double>& signal, double frequencyHz, double sampleRateHz)
+{
+    const auto n = signal.size();
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / static_cast<double> (n));
+        const double phase = 2.0 * pi * frequencyHz * static_cast<double> (i) / sampleRateHz;
+        re += w * signal[i] * std::cos (phase);
+        im += w * signal[i] * std::sin (phase);
+    }
+    return std::atan2 (re, im);
+}
+
+/** How many samples later the component at frequencyHz is in output than in input
+    (two signals of the same length, sample for sample), for delays shorter than
+    half its period. */
+inline double delaySamplesAt (const std::vector<double>& input, const std::vector<double>& output, double frequencyHz,
+                              double sampleRateHz)
+{
+    double difference = sinePhaseAt (input, frequencyHz, sampleRateHz) - sinePhaseAt (output, frequencyHz, sampleRateHz);
+    difference = std::remainder (difference, 2.0 * pi);
+    return difference / (2.0 * pi * frequencyHz / sampleRateHz);
+}
+
 /** Gain in dB of a per-sample process at one frequency: a unit sine is run
     through it, the first settleSamples are skipped as transient, and the
     amplitude of the following measureSamples is measured. */

@@ -13,6 +13,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -282,30 +283,48 @@ int main (int argc, char* argv[])
         std::fprintf (stderr, "halvorin-render: warning: impulse response '%s' not loaded (%s); rendering without it\n",
                       amp->getIrPath().toRawUTF8(), amp->getUserIrProblem().toRawUTF8());
 
-    const int totalSamples = input.getNumSamples();
+    // The output lines up with the input (the reported latency is run through and
+    // dropped) and goes on past its end for the tail the plug-in reports, so a note
+    // sits where it was played and the cabinet's decay after the last one is kept.
+    const int inputSamples = input.getNumSamples();
+    const int latency = processor->getLatencySamples();
+    // (the tail is a whole number of samples over the rate: rounding must not add one)
+    const auto tailSamples = static_cast<juce::int64> (std::ceil (processor->getTailLengthSeconds() * sampleRateHz - 1.0e-6));
+    if (inputSamples + tailSamples + latency > std::numeric_limits<int>::max())
+        return fail ("cannot render '" + juce::String::fromUTF8 (options.inputPath.c_str()) + "': with its tail it would be longer than 2^31 frames");
+    const int totalSamples = inputSamples + static_cast<int> (tailSamples);
+    const int runSamples = totalSamples + latency;
     juce::AudioBuffer<float> rendered (2, totalSamples);
     juce::AudioBuffer<float> block (2, blockSamples);
     juce::MidiBuffer midi;
 
     const double timerPeriodSeconds = halvorin::HalvorinBassAmpAudioProcessor::timerPeriodMs / 1000.0;
     double secondsSinceTimer = 0.0;
-    const bool showProgress = totalSamples > static_cast<int> (30.0 * sampleRateHz);
+    const bool showProgress = runSamples > static_cast<int> (30.0 * sampleRateHz);
     int lastPercent = -1;
 
-    for (int start = 0; start < totalSamples; start += blockSamples)
+    for (int start = 0; start < runSamples; start += blockSamples)
     {
-        const int n = std::min (blockSamples, totalSamples - start);
+        const int n = std::min (blockSamples, runSamples - start);
         block.setSize (2, n, false, false, true);
-        block.copyFrom (0, 0, input, 0, start, n);
-        if (inputChannels > 1)
-            block.copyFrom (1, 0, input, 1, start, n);
-        else
-            block.clear (1, 0, n);
+        block.clear();
+        const int fromInput = std::clamp (inputSamples - start, 0, n);
+        if (fromInput > 0)
+        {
+            block.copyFrom (0, 0, input, 0, start, fromInput);
+            if (inputChannels > 1)
+                block.copyFrom (1, 0, input, 1, start, fromInput);
+        }
 
         processor->processBlock (block, midi);
 
-        rendered.copyFrom (0, start, block, 0, 0, n);
-        rendered.copyFrom (1, start, block, 1, 0, n);
+        // the first `latency` samples come before the input's first one
+        const int skip = std::clamp (latency - start, 0, n);
+        if (skip < n)
+        {
+            rendered.copyFrom (0, start + skip - latency, block, 0, skip, n - skip);
+            rendered.copyFrom (1, start + skip - latency, block, 1, skip, n - skip);
+        }
 
         // the message thread's 50 ms tick, on the audio clock so renders are repeatable
         secondsSinceTimer += n / sampleRateHz;
@@ -315,7 +334,7 @@ int main (int argc, char* argv[])
             amp->timerCallback();
         }
 
-        const int percent = static_cast<int> (100.0 * (start + n) / totalSamples);
+        const int percent = static_cast<int> (100.0 * (start + n) / runSamples);
         if (showProgress && percent / 10 != lastPercent / 10)
         {
             std::fprintf (stderr, "\rrendering %3d%%", percent);
@@ -338,8 +357,9 @@ int main (int argc, char* argv[])
     if (auto failure = output.commit())
         return fail (*failure);
 
-    std::printf ("%s: %d samples at %.0f Hz, %s in, stereo out\n", outputFile.getFullPathName().toRawUTF8(), totalSamples,
-                 sampleRateHz, inputChannels == 1 ? "mono" : "stereo");
+    std::printf ("%s: %d samples at %.0f Hz (the input's %d and a tail of %d), %s in, stereo out\n",
+                 outputFile.getFullPathName().toRawUTF8(), totalSamples, sampleRateHz, inputSamples, static_cast<int> (tailSamples),
+                 inputChannels == 1 ? "mono" : "stereo");
     printLevels (rendered);
     return render::exitSuccess;
 }
