@@ -27,6 +27,16 @@ namespace
 
 void pump (int milliseconds = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+/** Lets an OK button's 200 ms watch catch up with the field: the watch is a timer, and on a
+    loaded machine (or under a sanitizer) its tick comes later, so the wait is for the button,
+    with a deadline far beyond any tick. */
+void waitForOkButton (const juce::Button& ok, bool enabled)
+{
+    pump (250);
+    for (int waitedMs = 0; ok.isEnabled() != enabled && waitedMs < 5000; waitedMs += 50)
+        pump (50);
+}
+
 /** HOME and the XDG folders in a fresh temporary folder, the Documents folder named
     through user-dirs.dirs (so the lookup follows the desktop's setting, not a guess of
     "~/Documents"); everything is put back afterwards. */
@@ -492,7 +502,7 @@ public:
     void typeAndClickOk (const juce::String& text)
     {
         dialog.getTextEditor().setText (text, true);
-        pump (250);
+        waitForOkButton (dialog.getOkButton(), true);
         stage.clickOn (dialog.getOkButton());
     }
 
@@ -681,12 +691,12 @@ TEST (NewFolderComponent, OkStaysDisabledWhileEmptyAndReturnAndEscapeClickTheBut
     for (const char* key : { "R", "o", "o", "t", "s" })
         editor.keyPressed (juce::KeyPress (key[0], {}, static_cast<juce::juce_wchar> (key[0])));
     EXPECT_EQ (editor.getText(), "Roots");
-    pump (250);
+    waitForOkButton (ok, true);
     EXPECT_TRUE (ok.isEnabled()) << "the 200 ms watch enabled OK";
     EXPECT_NEAR (ok.getAlpha(), 1.0f, 0.01f);
 
     editor.setText ({}, true);
-    pump (250);
+    waitForOkButton (ok, false);
     EXPECT_FALSE (ok.isEnabled()) << "disabled again once the field is empty";
 
     // Escape clicks CANCEL: closed, nothing created
@@ -702,7 +712,7 @@ TEST (NewFolderComponent, OkStaysDisabledWhileEmptyAndReturnAndEscapeClickTheBut
     s.dialog.show();
     editor.keyPressed (juce::KeyPress ('B', {}, 'B'));
     EXPECT_EQ (editor.getText(), "B");
-    pump (250);
+    waitForOkButton (ok, true);
     editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     pump (60);
     EXPECT_TRUE (root.getChildFile ("B").isDirectory());
