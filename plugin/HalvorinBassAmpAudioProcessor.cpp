@@ -255,6 +255,7 @@ void HalvorinBassAmpAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 {
     auto document = createPatch (PatchKind::hostState);
     document->setAttribute (editorScaleAttribute, getEditorScalePercent());
+    writeTunerState (*document);
     copyXmlToBinary (*document, destData);
 }
 
@@ -265,6 +266,7 @@ void HalvorinBassAmpAudioProcessor::setStateInformation (const void* data, int s
     if (document == nullptr)
         return;
     const int scalePercent = document->getIntAttribute (editorScaleAttribute, editorscale::defaultPercent);
+    readTunerState (*document);
     loadPatch (std::move (document), PatchKind::hostState);
     setEditorScalePercent (scalePercent);
 }
@@ -453,6 +455,8 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     setLatencySamples (alignmentDelay.delaySamples);
     dryDelay.setSampleRate (rateHz);
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
+    tuner.prepare (sampleRate);
+    tuningMute.prepare (sampleRate);
 
     applyAllSettings();
     messageThreadWorkBusy.store (false, std::memory_order_release);
@@ -654,9 +658,11 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     {
         // switched off (or never prepared): the audio passes untouched, only the meter falls
         decayInputLevel (numSamples);
+        feedTunerBypassed (left, right, numSamples, numInputChannels > 1 && right != nullptr);
         if (numInputChannels == 1 && numOutputChannels >= 2)
             for (int channel = 1; channel < numChannels; ++channel)
                 buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        applyTuningMute (left, numOutputChannels > 1 ? right : nullptr, numSamples);
         return;
     }
 
@@ -684,6 +690,7 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
         resetSignalState();
         guardEvents.fetch_add (1, std::memory_order_relaxed);
     }
+    applyTuningMute (left, numOutputChannels > 1 ? right : nullptr, numSamples);
 }
 
 // Both loops are written without branches so that they vectorise: a NaN fails
@@ -743,6 +750,7 @@ void HalvorinBassAmpAudioProcessor::processSlice (float* left, float* right, int
     const bool stereoOut = numOutputChannels > 1 && right != nullptr;
 
     const bool stereo = selectInput (left, right, numSamples, stereoIn);
+    feedTuner (left, right, numSamples, stereo);
     applyInputGainAndWriteDry (left, right, numSamples, stereo, stereoOut);
     processNoiseGate (left, right, numSamples, stereo);
 
@@ -1214,6 +1222,8 @@ void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, i
 //==============================================================================
 void HalvorinBassAmpAudioProcessor::timerCallback()
 {
+    tuner.update(); // returns at once while the tuner is hidden
+
     if (messageThreadWorkBusy.exchange (true, std::memory_order_acquire))
         return; // a preparation is running; the next tick catches up
 

@@ -244,7 +244,13 @@ TEST (SignalChain, ProcessBlockNeverAllocatesInAnyLayoutOrParameterChange)
                 processor->setParameter (ampType, block % 100 == 0 ? 0.0f : 1.0f);
             if (block == 120)
                 processor->setParameter (hiq, 1.0f);
-            processor->setParameter (bypass, 1.0f);
+            processor->setParameter (bypass, block < 170 || block >= 185 ? 1.0f : 0.0f);
+            // the tuner shown (its ring fed, its analysis run between blocks) and the
+            // output muting and coming back, also while the rig is switched off
+            processor->setTunerShown (block >= 40 && block < 180);
+            processor->setMutedWhileTuning (block >= 90);
+            if (block % 10 == 0)
+                processor->timerCallback();
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.copyFrom (c, 0, in.data(), 256);
