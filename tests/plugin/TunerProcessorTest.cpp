@@ -23,7 +23,7 @@ double pitchHz (int midiNote, double cents)
     return 440.0 * std::pow (2.0, (midiNote - 69 + cents / 100.0) / 12.0);
 }
 
-/** Runs the input through in blocks; before each block, at is told the block's first
+/** Runs the input (whole blocks long) through in blocks; before each block, at is told the block's first
     sample so that a test can act between blocks. */
 template <typename Between>
 std::vector<float> runLeft (HalvorinBassAmpAudioProcessor& processor, const std::vector<std::vector<float>>& input, Between&& at)
@@ -94,8 +94,9 @@ TEST (TunerInProcessor, TheTunerHearsTheChosenInputBeforeTheInputGainAlsoWhileSw
 {
     // the left input plays A1, the right E1 ten cents sharp; the input gain is at 0, so
     // the rig itself is silent while the tuner still hears the string
-    const auto leftTone = sine (static_cast<int> (rateHz), pitchHz (33, 0.0), rateHz, 0.3f);
-    const auto rightTone = sine (static_cast<int> (rateHz), pitchHz (28, 10.0), rateHz, 0.3f);
+    constexpr int length = 190 * blockSamples; // about a second
+    const auto leftTone = sine (length, pitchHz (33, 0.0), rateHz, 0.3f);
+    const auto rightTone = sine (length, pitchHz (28, 10.0), rateHz, 0.3f);
 
     struct Case { float inChannelValue; float power; const char* note; double cents; };
     const Case cases[] {
