@@ -102,8 +102,10 @@ TEST (TunerPanel, TheSwitchAndArrowsSetTheMuteAndTheReferenceWithinItsRange)
     (clear of the scale's ticks and of the note), lies from a colour: summed over R, G, B. */
 int distanceAt (const juce::Image& picture, float scale, double cents, juce::Colour colour)
 {
-    const auto p = tunerface::alongNeedle (tunerface::needleRadians (cents), 135.0f);
-    const auto pixel = picture.getPixelAt (static_cast<int> (std::floor (p.x * scale)), static_cast<int> (std::floor (p.y * scale)));
+    // the scale's design: +-50 cents over +-45 degrees around the pivot
+    const double radians = cents * 0.9 * juce::MathConstants<double>::pi / 180.0;
+    const double x = tunerface::pivotX + 135.0 * std::sin (radians), y = tunerface::pivotY - 135.0 * std::cos (radians);
+    const auto pixel = picture.getPixelAt (static_cast<int> (std::floor (x * scale)), static_cast<int> (std::floor (y * scale)));
     return std::abs (pixel.getRed() - colour.getRed()) + std::abs (pixel.getGreen() - colour.getGreen())
          + std::abs (pixel.getBlue() - colour.getBlue());
 }

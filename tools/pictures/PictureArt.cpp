@@ -812,7 +812,7 @@ void drawTunerScale (Canvas& c)
         g.setColour (juce::Colours::black.withAlpha (0.8f));
         g.strokePath (lamp, juce::PathStrokeType (0.8f));
         drawLegend (g, c.fonts, flat ? juce::String::fromUTF8 ("\xe2\x99\xad") : juce::String::fromUTF8 ("\xe2\x99\xaf"),
-                    { x - d * 26.0f - 8.0f, lampY - 9.0f, 16.0f, 18.0f }, 15.0f, palette::creamDim, juce::Justification::centred, false);
+                    { x - d * 24.0f - 10.0f, lampY - 12.0f, 20.0f, 22.0f }, 20.0f, palette::cream.withAlpha (0.7f), juce::Justification::centred, false);
     }
 }
 
