@@ -41,7 +41,9 @@ enum class Id : int
     micLeft, micRight,
     // output strip
     outputContainer, autoResamplerButton, irMenu, irLoadButton, irUnloadButton, irDecButton, irIncButton,
-    limButton, clipLed, outputKnob, tarselLogoButton,
+    limButton, clipLed, outputKnob, tarselLogoButton, tunerButton,
+    // the tuner panel over the cabinet, below the dialogs
+    tunerPanel, tunerMuteSwitch, tunerReferenceDown, tunerReferenceUp,
     // dialogs, above everything else
     aboutBox, savePresetBrowser, overwritePresetComponent, alert, irBrowser,
     count,
@@ -73,6 +75,7 @@ enum class Kind
     overwriteQuestion,
     alert,
     irBrowser,
+    tunerPanel,       // the tuner's note, needle and frequency over its face
 };
 
 /** What a row shows and changes. */
@@ -85,6 +88,8 @@ enum class Bound
     cabinetView,     // whether the cabinet strip is shown
     inputLevel,      // the input meter
     clipIndicator,   // the clip lamp
+    tunerShown,      // whether the tuner panel is open (and the tuner listens)
+    tunerMute,       // whether the output is muted while the tuner is open
 };
 
 /** The items of a menu, in item-ID order (IDs from 1). */
@@ -361,6 +366,18 @@ constexpr std::array<Component, numComponents> components { {
                   0.5, "Output level"),
     detail::button (Id::tarselLogoButton, "tarselLogoButton_", Id::outputContainer, { 10, 10, 80, 10 }, detail::P::logo,
                     "About Halvorin Bass Amp"),
+    // between the response field and its arrows
+    detail::row (Id::tunerButton, "tunerButton_", Kind::toggle, Id::outputContainer, { 613, 5, 14, 20 }, detail::P::tunerButton,
+                 Bound::tunerShown, -1, detail::none, "Tuner: open or close the tuner panel"),
+
+    // the tuner panel, hidden until its button opens it; its switch and arrows stand on its face
+    detail::still (Id::tunerPanel, "tunerPanel_", Kind::tunerPanel, Id::window, { 200, 332, 400, 230 }, detail::P::tunerPanel, false),
+    detail::row (Id::tunerMuteSwitch, "tunerMuteSwitch_", Kind::toggle, Id::tunerPanel, { 30, 184, 44, 18 }, detail::P::muteButton,
+                 Bound::tunerMute, -1, detail::none, "Mute the output while the tuner is open"),
+    detail::button (Id::tunerReferenceDown, "tunerReferenceDown_", Id::tunerPanel, { 270, 183, 14, 20 }, detail::P::arrowLeftTall,
+                    "Reference pitch of A4 one hertz lower"),
+    detail::button (Id::tunerReferenceUp, "tunerReferenceUp_", Id::tunerPanel, { 358, 183, 14, 20 }, detail::P::arrowRightTall,
+                    "Reference pitch of A4 one hertz higher"),
 
     // dialogs, hidden until asked for
     detail::still (Id::aboutBox, "aboutBox_", Kind::aboutBox, Id::window, { 170, 34, 460, 532 }, noPicture, false),

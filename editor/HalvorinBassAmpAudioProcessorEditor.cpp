@@ -172,6 +172,7 @@ HalvorinBassAmpAudioProcessorEditor::HalvorinBassAmpAudioProcessorEditor (juce::
         bindPart (row);
     }
 
+    showTuner (false); // the panel opens closed, and with it the tuner
     part<juce::Component> (Id::cabContainer).setVisible (processor.isCabinetViewOpen());
     part<juce::Button> (Id::cabViewSwitch).setToggleState (processor.isCabinetViewOpen(), juce::dontSendNotification);
     showChannel (processor.getActiveChannel() != 0);
@@ -215,6 +216,7 @@ HalvorinBassAmpAudioProcessorEditor::~HalvorinBassAmpAudioProcessorEditor()
     // the members go in reverse order: the bindings before the controls they listen to,
     // so a drag in progress still ends its gestures
     stopTimer();
+    processor.setTunerShown (false); // nothing left to show it: the tuner stops listening and the mute lifts
     setLookAndFeel (nullptr);
 }
 
@@ -292,6 +294,12 @@ std::unique_ptr<juce::Component> HalvorinBassAmpAudioProcessorEditor::createPart
             microphone->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0); // the picture is the whole control
             return microphone;
         }
+        case Kind::tunerPanel:
+        {
+            auto panel = std::make_unique<TunerPanel> (name);
+            panel->setPictures (picture1x (picture), picture2x (picture));
+            return panel;
+        }
         case Kind::aboutBox: return inWindow (std::make_unique<TarselSplashScreen>(), name);
         case Kind::presetBrowser:
             return inWindow (std::make_unique<TarselHalvorinPresetBrowser> (processor, part<TarselHalvorinPresetMenu> (Id::presetMenu),
@@ -348,6 +356,8 @@ void HalvorinBassAmpAudioProcessorEditor::bindPart (const layout::Component& row
         case layout::Bound::nothing:
         case layout::Bound::activeChannel:
         case layout::Bound::cabinetView:
+        case layout::Bound::tunerShown:
+        case layout::Bound::tunerMute:
             if (auto* button = dynamic_cast<juce::Button*> (&component))
                 button->addListener (this);
             else if (auto* label = dynamic_cast<juce::Label*> (&component))
@@ -510,6 +520,12 @@ void HalvorinBassAmpAudioProcessorEditor::buttonClicked (juce::Button* button)
         processor.setCabinetViewOpen (button->getToggleState());
         getPart (Id::cabContainer).setVisible (button->getToggleState());
     }
+    else if (is (Id::tunerButton))
+        showTuner (button->getToggleState());
+    else if (is (Id::tunerMuteSwitch))
+        processor.setMutedWhileTuning (button->getToggleState());
+    else if (is (Id::tunerReferenceDown) || is (Id::tunerReferenceUp))
+        stepTunerReference (is (Id::tunerReferenceDown) ? -1 : 1);
     else if (is (Id::micAngleLeftSwitch) || is (Id::micAngleRightSwitch))
         updateMicPosition (is (Id::micAngleLeftSwitch));
     else if (is (Id::monoStereoButton))
@@ -538,6 +554,37 @@ void HalvorinBassAmpAudioProcessorEditor::labelTextChanged (juce::Label* label)
         menuActions->presetChosenFromMenu();
     else if (label == &getPart (Id::irMenu))
         menuActions->irChosenFromMenu();
+}
+
+void HalvorinBassAmpAudioProcessorEditor::showTuner (bool open)
+{
+    processor.setTunerShown (open);
+    part<juce::Button> (Id::tunerButton).setToggleState (open, juce::dontSendNotification);
+    auto& panel = part<TunerPanel> (Id::tunerPanel);
+    if (open)
+    {
+        panel.showReading (processor.getTunerReading());
+        showTunerSettings();
+        if (getTimerInterval() != timerPeriodMs && isTimerRunning())
+            startTimer (timerPeriodMs);
+    }
+    panel.setVisible (open);
+}
+
+void HalvorinBassAmpAudioProcessorEditor::showTunerSettings()
+{
+    // a restored host state may bring other settings while the panel is open
+    part<juce::Button> (Id::tunerMuteSwitch).setToggleState (processor.isMutedWhileTuning(), juce::dontSendNotification);
+    part<TunerPanel> (Id::tunerPanel).showReferenceHz (processor.getTunerReferenceHz());
+}
+
+void HalvorinBassAmpAudioProcessorEditor::stepTunerReference (int direction)
+{
+    // whole hertz: a reference between two (from a state) steps to the next whole one
+    const double hz = processor.getTunerReferenceHz();
+    const double next = direction > 0 ? std::floor (hz + 1.0) : std::ceil (hz - 1.0);
+    processor.setTunerReferenceHz (next);
+    showTunerSettings();
 }
 
 //==============================================================================
@@ -636,6 +683,14 @@ void HalvorinBassAmpAudioProcessorEditor::timerCallback()
     // a restored host state may bring another size
     if (processor.getEditorScalePercent() != shownScalePercent)
         setScale (processor.getEditorScalePercent() / 100.0);
+
+    // an open tuner follows the string at the quick pace
+    if (isTunerOpen())
+    {
+        part<TunerPanel> (Id::tunerPanel).showReading (processor.getTunerReading());
+        showTunerSettings();
+        active = true;
+    }
 
     active = active || presetNameRefresh;
     quietTicks = active ? 0 : quietTicks + 1;

@@ -4,6 +4,7 @@
 #include "ControlEdits.h"
 #include "EditorPictures.h"
 #include "EditorScale.h"
+#include "TunerPanel.h"
 #include "ValueReadouts.h"
 #include "dialogs/TarselAlertComponent.h"
 #include "dialogs/TarselSplashScreen.h"
@@ -83,6 +84,11 @@ public:
     juce::Component& getPart (layout::Id id) const noexcept { return *parts[static_cast<size_t> (id)]; }
     const ValueReadouts& getReadouts() const noexcept { return readouts; }
 
+    /** Opens or closes the tuner panel: the processor's tuner listens only while it is
+        open. The window closes it when it goes. */
+    void showTuner (bool open);
+    bool isTunerOpen() const noexcept { return getPart (layout::Id::tunerPanel).isVisible(); }
+
     /** The cabinet picture of channel A's cabinet, or B's while A is off. */
     void updateCabinetPicture();
     pictures::Picture getShownCabinet() const noexcept { return shownCabinet; }
@@ -128,6 +134,8 @@ private:
     void showChannel (bool channelB);
     void showPresetName();
     void showWhetherEdited();
+    void showTunerSettings();
+    void stepTunerReference (int direction);
 
     float valueOf (int parameter) const;
     MenuEdit& menuEditOf (layout::Id id) const;

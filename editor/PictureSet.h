@@ -49,6 +49,8 @@ enum class Picture : int
     dialogBackground = firstMicrophone + 24, browserBackground, aboutBackground, closeButton,
     warningIcon, smileIcon, sadIcon, buttonOk, buttonCancel, buttonSave, buttonLoad, buttonNewFolder,
     titleSaveAs, titleLoad,
+    // the tuner: its button in the output strip, the panel's switch and its face
+    tunerButton, muteButton, tunerPanel,
     count
 };
 
@@ -180,9 +182,12 @@ constexpr std::array<PictureFormat, numPictures> pictureTable { {
     { "buttonNewFolder", 108, 60, 2 },
     { "titleSaveAs", 100, 20, 1 },
     { "titleLoad", 100, 20, 1 },
+    { "tunerButton", 14, 40, 2 },
+    { "muteButton", 44, 36, 2 },
+    { "tunerPanel", 400, 230, 1 },
 } };
 
-static_assert (numPictures == 104, "the editor uses 104 pictures");
+static_assert (numPictures == 107, "the editor uses 107 pictures");
 
 /** Where the cabinet pictures stand in the window: below the head, to the bottom edge. */
 constexpr int cabinetTop = 188;

@@ -14,5 +14,7 @@ constexpr std::uint32_t creamDim = 0xffa89f86; // secondary text
 constexpr std::uint32_t amber = 0xffffa930;    // the lamps' glow
 constexpr std::uint32_t panel = 0xff161616;    // the faceplate's black
 constexpr std::uint32_t panelEdge = 0xff050505;
+constexpr std::uint32_t lampGreen = 0xff4bd25a; // the tuner's in-tune zone
+constexpr std::uint32_t lampRed = 0xffe8302a;   // the tuner's flat and sharp lamps
 
 } // namespace halvorin::palette

@@ -2,6 +2,8 @@
 
 #include "RefreshFlags.h"
 
+#include "dsp/PitchDetector.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -68,6 +70,18 @@ public:
     virtual void setEditorScalePercent (int percent) noexcept = 0;
     virtual bool isCabinetViewOpen() const noexcept = 0;
     virtual void setCabinetViewOpen (bool open) noexcept = 0;
+
+    /** The tuner: the audio thread feeds it only while it is shown (its panel is open),
+        and the output is silenced then when muting while tuning is on. The reading is
+        the latest analysis (none while hidden); the reference pitch (415..466 Hz) and
+        the mute switch are kept in the host state. Any thread. */
+    virtual void setTunerShown (bool shown) noexcept = 0;
+    virtual bool isTunerShown() const noexcept = 0;
+    virtual PitchReading getTunerReading() const noexcept = 0;
+    virtual double getTunerReferenceHz() const noexcept = 0;
+    virtual void setTunerReferenceHz (double referenceHz) noexcept = 0;
+    virtual bool isMutedWhileTuning() const noexcept = 0;
+    virtual void setMutedWhileTuning (bool mute) noexcept = 0;
 };
 
 } // namespace halvorin

@@ -256,6 +256,7 @@ void HalvorinBassAmpAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 {
     auto document = createPatch (PatchKind::hostState);
     document->setAttribute (editorScaleAttribute, getEditorScalePercent());
+    writeTunerState (*document);
     copyXmlToBinary (*document, destData);
 }
 
@@ -266,6 +267,7 @@ void HalvorinBassAmpAudioProcessor::setStateInformation (const void* data, int s
     if (document == nullptr)
         return;
     const int scalePercent = document->getIntAttribute (editorScaleAttribute, editorscale::defaultPercent);
+    readTunerState (*document);
     loadPatch (std::move (document), PatchKind::hostState);
     setEditorScalePercent (scalePercent);
 }
@@ -462,6 +464,8 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     dryDelay.setSampleRate (rateHz);
     dryDelay.setBaseDelay (ampSectionPad.getDelay());
     clipHoldStep = static_cast<float> (maximumExpectedSamplesPerBlock) / rateHz;
+    tuner.prepare (sampleRate);
+    tuningMute.prepare (sampleRate);
 
     applyAllSettings();
     messageThreadWorkBusy.store (false, std::memory_order_release);
@@ -681,9 +685,11 @@ void HalvorinBassAmpAudioProcessor::processPowered (juce::AudioBuffer<float>& bu
     {
         // never prepared: the audio passes untouched, only the meter falls
         decayInputLevel (numSamples);
+        feedTunerBypassed (left, right, numSamples, numInputChannels > 1 && right != nullptr);
         if (numInputChannels == 1 && numOutputChannels >= 2)
             for (int channel = 1; channel < numChannels; ++channel)
                 buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        applyTuningMute (left, numOutputChannels > 1 ? right : nullptr, numSamples);
         return;
     }
 
@@ -729,6 +735,7 @@ void HalvorinBassAmpAudioProcessor::processPowered (juce::AudioBuffer<float>& bu
         resetSignalState();
         guardEvents.fetch_add (1, std::memory_order_relaxed);
     }
+    applyTuningMute (left, numOutputChannels > 1 ? right : nullptr, numSamples);
 }
 
 void HalvorinBassAmpAudioProcessor::processPoweredSlice (float* left, float* right, int numSamples, int numInputChannels, int numOutputChannels)
@@ -740,6 +747,8 @@ void HalvorinBassAmpAudioProcessor::processPoweredSlice (float* left, float* rig
 
     if (! power.isRunning())
     {
+        // the tuner hears the chosen input with the rig off as well
+        feedTunerBypassed (left, right, numSamples, numInputChannels > 1 && right != nullptr);
         std::copy (delayedLeft, delayedLeft + numSamples, left);
         if (right != nullptr)
             std::copy (delayedRight, delayedRight + numSamples, right);
@@ -818,6 +827,7 @@ void HalvorinBassAmpAudioProcessor::processSlice (float* left, float* right, int
     const bool stereoOut = numOutputChannels > 1 && right != nullptr;
 
     const bool stereo = selectInput (left, right, numSamples, stereoIn);
+    feedTuner (left, right, numSamples, stereo);
     applyInputGainAndWriteDry (left, right, numSamples, stereo, stereoOut);
     processNoiseGate (left, right, numSamples, stereo);
 
@@ -1284,6 +1294,8 @@ void HalvorinBassAmpAudioProcessor::processLimiter (float* left, float* right, i
 //==============================================================================
 void HalvorinBassAmpAudioProcessor::timerCallback()
 {
+    tuner.update(); // returns at once while the tuner is hidden
+
     if (messageThreadWorkBusy.exchange (true, std::memory_order_acquire))
         return; // a preparation is running; the next tick catches up
 

@@ -16,9 +16,11 @@
 #include "dsp/DryDelay.h"
 #include "dsp/HalvorinGeq7Band6.h"
 #include "dsp/HalvorinLimiter3.h"
+#include "dsp/MuteFade.h"
 #include "dsp/OnOffCrossfade.h"
 #include "dsp/OversamplingFilter.h"
 #include "dsp/PowerCrossfade.h"
+#include "dsp/Tuner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -176,6 +178,17 @@ public:
     int getEditorScalePercent() const noexcept override { return editorScalePercent.load (std::memory_order_relaxed); }
     void setEditorScalePercent (int percent) noexcept override;
 
+    /** The tuner (ProcessorTuner.cpp): the processor's timer runs its analysis. */
+    void setTunerShown (bool shown) noexcept override { tuner.setShown (shown); }
+    bool isTunerShown() const noexcept override { return tuner.isShown(); }
+    PitchReading getTunerReading() const noexcept override { return tuner.getReading(); }
+    double getTunerReferenceHz() const noexcept override { return tuner.getReferenceHz(); }
+    void setTunerReferenceHz (double referenceHz) noexcept override { tuner.setReferenceHz (referenceHz); }
+    bool isMutedWhileTuning() const noexcept override { return muteWhileTuning.load (std::memory_order_relaxed); }
+    void setMutedWhileTuning (bool mute) noexcept override { muteWhileTuning.store (mute, std::memory_order_relaxed); }
+    /** Input samples the tuner lost because its analysis fell behind. */
+    std::uint64_t getTunerDroppedSamples() const noexcept { return tuner.getDroppedSamples(); }
+
     //==============================================================================
     // Inspection for tests and tools.
     float getCurrentValue (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
@@ -256,6 +269,14 @@ private:
                  OversamplingFilter& upSampler, OversamplingFilter& downSampler);
     void decayInputLevel (int numSamples) noexcept;
 
+    // The tuner's part of the block (ProcessorTuner.cpp): a copy of the selected input
+    // while the tuner is shown, and the output's fade to silence while tuning muted.
+    void feedTuner (const float* left, const float* right, int numSamples, bool stereo) noexcept;
+    void feedTunerBypassed (const float* left, const float* right, int numSamples, bool stereoIn) noexcept;
+    void applyTuningMute (float* left, float* right, int numSamples) noexcept;
+    void writeTunerState (juce::XmlElement& document) const;
+    void readTunerState (const juce::XmlElement& document) noexcept;
+
     //==============================================================================
     std::atomic<bool> cabinetViewOpen { true };
     std::atomic<int> editorScalePercent { 100 };
@@ -324,6 +345,10 @@ private:
     bool powerJumpPending = true; // the first block after a preparation takes its state at once
 
     std::atomic<int> guardEvents { 0 };
+
+    Tuner tuner;
+    MuteFade tuningMute;
+    std::atomic<bool> muteWhileTuning { false };
 
     // guards the slots' presetPath and irPath strings and userIrProblem
     mutable std::mutex slotTextLock;

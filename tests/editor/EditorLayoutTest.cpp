@@ -48,6 +48,7 @@ bool isBuiltAs (layout::Kind kind, juce::Component& c)
         case K::overwriteQuestion: return dynamic_cast<TarselHalvorinOverwriteComponent*> (&c) != nullptr;
         case K::alert: return typeid (c) == typeid (TarselAlertComponent);
         case K::irBrowser: return dynamic_cast<TarselHalvorinIrBrowser*> (&c) != nullptr;
+        case K::tunerPanel: return dynamic_cast<TunerPanel*> (&c) != nullptr;
     }
     return false;
 }

@@ -127,6 +127,13 @@ public:
     void setEditorScalePercent (int percent) noexcept override { scalePercent = percent; }
     bool isCabinetViewOpen() const noexcept override { return cabinetView; }
     void setCabinetViewOpen (bool open) noexcept override { cabinetView = open; }
+    void setTunerShown (bool shown) noexcept override { tunerShown = shown; }
+    bool isTunerShown() const noexcept override { return tunerShown; }
+    PitchReading getTunerReading() const noexcept override { return tunerShown ? reading : PitchReading {}; }
+    double getTunerReferenceHz() const noexcept override { return referenceHz; }
+    void setTunerReferenceHz (double hz) noexcept override { referenceHz = juce::jlimit (415.0, 466.0, hz); }
+    bool isMutedWhileTuning() const noexcept override { return muteWhileTuning; }
+    void setMutedWhileTuning (bool mute) noexcept override { muteWhileTuning = mute; }
 
     RefreshFlags flags;
     FakeProcessor host { flags };
@@ -135,6 +142,11 @@ public:
     juce::String presetPath;
     int scalePercent = 100;
     bool cabinetView = true;
+    bool tunerShown = false;
+    /** What the tuner shows while shown: set by a test as a note played. */
+    PitchReading reading;
+    double referenceHz = 440.0;
+    bool muteWhileTuning = false;
 };
 
 /** The window on the fake, with a recorder on every parameter. */

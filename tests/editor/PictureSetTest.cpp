@@ -28,7 +28,7 @@ juce::Point<int> pngSize (const EmbeddedBytes& bytes)
 
 TEST (PictureSet, EveryPictureHasItsTableSizeAtOneAndTwoTimes)
 {
-    ASSERT_EQ (numPictures, 104);
+    ASSERT_EQ (numPictures, 107);
     for (int i = 0; i < numPictures; ++i)
     {
         const auto picture = static_cast<Picture> (i);

@@ -4,6 +4,8 @@
 
 #include "ProcessorTestSupport.h"
 
+#include "plugin/PresetLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -236,6 +238,70 @@ TEST (HostState, DataThatIsNoStateOfOursChangesNothing)
     EXPECT_EQ (processor->loadPatch (nullptr, PatchKind::hostState), patchNotLoaded);
     EXPECT_EQ (processor->loadPatch (std::make_unique<juce::XmlElement> ("otherPatch"), PatchKind::hostState), patchHostStateRead);
     EXPECT_EQ (hostStateText (*processor), before);
+}
+
+//==============================================================================
+// The tuner's reference pitch and its mute switch belong to the session, not to a sound:
+// the host state keeps them, presets never do.
+TEST (HostState, TheTunersReferenceAndMuteTravelWithTheHostStateAndOlderStatesOpenAtTheirDefaults)
+{
+    struct Case { double referenceHz; bool mute; double restoredHz; };
+    const Case cases[] { { 432.5, true, 432.5 }, { 415.0, false, 415.0 }, { 466.0, true, 466.0 }, { 500.0, true, 466.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.referenceHz << " Hz, mute " << c.mute);
+        auto original = makeProcessor();
+        original->setTunerReferenceHz (c.referenceHz);
+        original->setMutedWhileTuning (c.mute);
+        const auto saved = saveState (*original);
+
+        auto restored = makeProcessor();
+        restored->setTunerReferenceHz (450.0);
+        restored->setMutedWhileTuning (! c.mute);
+        restoreState (*restored, saved);
+        EXPECT_EQ (restored->getTunerReferenceHz(), c.restoredHz);
+        EXPECT_EQ (restored->isMutedWhileTuning(), c.mute);
+    }
+
+    // a state written before the tuner existed: the standard pitch and no mute,
+    // whatever the instance had before
+    auto source = makeProcessor();
+    source->setTunerReferenceHz (430.0);
+    source->setMutedWhileTuning (true);
+    const auto saved = saveState (*source);
+    auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (document, nullptr);
+    ASSERT_TRUE (document->hasAttribute ("tunerReferenceHz"));
+    ASSERT_TRUE (document->hasAttribute ("tunerMute"));
+    document->removeAttribute ("tunerReferenceHz");
+    document->removeAttribute ("tunerMute");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*document, older);
+
+    auto processor = makeProcessor();
+    processor->setTunerReferenceHz (450.0);
+    processor->setMutedWhileTuning (true);
+    restoreState (*processor, older);
+    EXPECT_EQ (processor->getTunerReferenceHz(), 440.0);
+    EXPECT_FALSE (processor->isMutedWhileTuning());
+}
+
+TEST (PresetLoading, APresetFileNeitherCarriesNorChangesTheTunersSettings)
+{
+    auto source = makeProcessor();
+    source->setTunerReferenceHz (432.0);
+    source->setMutedWhileTuning (true);
+    source->setParameter (ampGain, 0.7f);
+    const juce::TemporaryFile file (".zelp");
+    ASSERT_TRUE (PresetLibrary::savePreset (*source, file.getFile()));
+    EXPECT_FALSE (file.getFile().loadFileAsString().containsIgnoreCase ("tuner"));
+
+    auto processor = makeProcessor();
+    processor->setTunerReferenceHz (446.0);
+    EXPECT_EQ (PresetLibrary::loadPreset (*processor, file.getFile()), patchLoaded);
+    EXPECT_EQ (processor->getParameter (ampGain), 0.7f); // the preset did load
+    EXPECT_EQ (processor->getTunerReferenceHz(), 446.0);
+    EXPECT_FALSE (processor->isMutedWhileTuning());
 }
 
 //==============================================================================

@@ -139,8 +139,8 @@ TEST (ProcessorThreads, TwoInstancesProcessOnTwoThreadsAtOnce)
     EXPECT_TRUE (secondFinite);
 }
 
-// The message thread rebuilds the cabinet and reloads user responses while the
-// audio thread runs: the audio thread still allocates nothing.
+// The message thread rebuilds the cabinet, reloads user responses and runs the
+// tuner's analysis while the audio thread runs: the audio thread still allocates nothing.
 TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThreadAllocate)
 {
     auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
@@ -166,6 +166,9 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
             processor->setParameter (micTypeA, static_cast<float> (tick % 6) / 5.0f);
             processor->setParameter (cabIrType, static_cast<float> (tick % 2));
             processor->setIrPath (tick % 3 == 2 ? juce::String() : responses[static_cast<size_t> (tick % 2)].getFullPathName());
+            // the tuner's analysis drains its ring while the audio thread fills it
+            processor->setTunerShown (tick % 5 != 4);
+            processor->setMutedWhileTuning (tick % 7 < 3);
             processor->timerCallback();
         }
     });

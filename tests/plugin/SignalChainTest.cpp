@@ -255,6 +255,12 @@ TEST (SignalChain, ProcessBlockNeverAllocatesInAnyLayoutOrParameterChange)
             // the power switch and the host's bypass: fades out, stops, restarts from clean state
             processor->setParameter (bypass, block >= 200 && block % 20 < 6 ? 0.0f : 1.0f);
             const bool hostBypassed = block >= 200 && block % 20 >= 10 && block % 20 < 13;
+            // the tuner shown (its ring fed, its analysis run between blocks) and the
+            // output muting and coming back, also while the rig is switched off
+            processor->setTunerShown (block >= 40 && block < 240);
+            processor->setMutedWhileTuning (block >= 90);
+            if (block % 10 == 0)
+                processor->timerCallback();
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.copyFrom (c, 0, in.data(), 256);

@@ -133,6 +133,17 @@ TEST_F (SnapshotTool, ShowsASettingTypedAsTheParametersOwnText)
     EXPECT_TRUE (regionsDiffer (byNumber, defaults, byNumber.getBounds()));
 }
 
+// --tuner opens the panel over the cabinet, after the processor heard the note
+TEST_F (SnapshotTool, DrawsTheTunerPanelOpenOverTheCabinet)
+{
+    const auto defaults = snapshot ("closed.png", {});
+    const auto tuning = snapshot ("tuner.png", { "--tuner", "41.5" });
+    ASSERT_TRUE (defaults.isValid() && tuning.isValid());
+    const juce::Rectangle<int> panel { 200, 332, 400, 230 };
+    EXPECT_TRUE (regionsDiffer (defaults, tuning, panel));
+    EXPECT_FALSE (regionsDiffer (defaults, tuning, { 0, 30, 800, 150 })) << "the head above stays as it was";
+}
+
 TEST_F (SnapshotTool, LoadsAPresetFile)
 {
     const auto picture = snapshot ("preset.png", { "--preset", juce::String (HALVORIN_FACTORY_PRESETS) + "/Deep Dub.zelp" });
@@ -153,6 +164,9 @@ TEST_F (SnapshotTool, RefusesABadCommandLineWithAClearMessageAndWritesNothing)
         { { "--scale", "3" }, 2, "--scale wants 0.75, 1, 1.25, 1.5 or 2, not '3'" },
         { { "--scale", "1.2x" }, 2, "--scale wants 0.75, 1, 1.25, 1.5 or 2, not '1.2x'" },
         { { "--scale" }, 2, "option --scale needs a value" },
+        { { "--tuner", "20" }, 2, "--tuner wants a frequency from 28 to 560 Hz, not '20'" },
+        { { "--tuner", "41Hz" }, 2, "--tuner wants a frequency from 28 to 560 Hz, not '41Hz'" },
+        { { "--tuner" }, 2, "option --tuner needs a value" },
         { { "--colour", "red" }, 2, "unknown option '--colour'" },
         { { "--preset", file ("missing.zelp").getFullPathName() }, 1, "missing.zelp': no such file" },
         { { "--preset", notAPreset.getFullPathName() }, 1, "not-a-preset.zelp': not a preset document" },

@@ -2,6 +2,8 @@
 
 #include "MicrophoneArt.h"
 
+#include "editor/TunerFace.h"
+
 #include <cmath>
 
 namespace halvorin::pictures
@@ -550,7 +552,7 @@ void drawOutputStrip (Canvas& c)
     drawRecess (g, { 191.0f, 3.0f, 418.0f, 24.0f }, 3.0f);
     drawCapsLegend (g, c.fonts, "OUT", { 756.0f, 10.0f, 40.0f, 10.0f }, legendCaps);
     g.setColour (palette::cream.withAlpha (0.18f));
-    for (float x : { 97.0f, 186.0f, 614.0f, 700.0f })
+    for (float x : { 97.0f, 186.0f, 700.0f }) // the tuner button stands between the field and its arrows
         g.drawLine (x, 5.0f, x, 25.0f, 0.7f);
 }
 
@@ -755,6 +757,87 @@ void drawFace (juce::Graphics& g, Rect a, Colour colour, bool smile)
     mouth.startNewSubPath (cen.x - r * 0.42f, y);
     mouth.quadraticTo (cen.x, y + (smile ? r * 0.42f : -r * 0.34f), cen.x + r * 0.42f, y);
     g.strokePath (mouth, juce::PathStrokeType (r * 0.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+//==============================================================================
+// the tuner panel: a face like the dialogs', a sunken meter with its scale, lamps and fields
+
+Rect rectOf (const tunerface::Box& b) { return { b.x, b.y, b.width, b.height }; }
+
+void drawTunerScale (Canvas& c)
+{
+    using namespace tunerface;
+    auto& g = c.g;
+    const auto at = [] (double cents, float radius)
+    {
+        const auto p = alongNeedle (needleRadians (cents), radius);
+        return Point<float> (p.x, p.y);
+    };
+
+    // the centre zone, dark until the panel lights it
+    const float half = needleRadians (centreZoneCents);
+    juce::Path zone;
+    zone.addCentredArc (pivotX, pivotY, scaleRadius - 6.0f, scaleRadius - 6.0f, 0.0f, -half, half, true);
+    g.setColour (palette::green.darker (2.2f));
+    g.strokePath (zone, juce::PathStrokeType (10.0f));
+
+    juce::Path arc;
+    const float end = needleRadians (fullScaleCents);
+    arc.addCentredArc (pivotX, pivotY, scaleRadius, scaleRadius, 0.0f, -end, end, true);
+    g.setColour (palette::cream.withAlpha (0.55f));
+    g.strokePath (arc, juce::PathStrokeType (1.0f));
+
+    for (int cents = -50; cents <= 50; cents += 5)
+    {
+        const bool major = cents % 25 == 0;
+        g.setColour (palette::cream.withAlpha (major ? 0.95f : 0.6f));
+        g.drawLine ({ at (cents, scaleRadius - (major ? 12.0f : 6.0f)), at (cents, scaleRadius) }, major ? 1.5f : 0.8f);
+        if (major)
+        {
+            const auto label = at (cents, scaleRadius + 11.0f);
+            const juce::String text = cents > 0 ? "+" + juce::String (cents) : juce::String (cents);
+            drawCapsLegend (g, c.fonts, text, { label.x - 15.0f, label.y - 5.0f, 30.0f, 10.0f }, 7.0f, palette::cream,
+                            juce::Justification::centred, false);
+        }
+    }
+
+    // the flat and sharp lamps, unlit: triangles pointing to the centre, their signs outside
+    for (const bool flat : { true, false })
+    {
+        const float x = flat ? flatLampX : sharpLampX, d = flat ? 1.0f : -1.0f;
+        juce::Path lamp;
+        lamp.addTriangle (x - d * lampHalfSize, lampY - lampHalfSize, x + d * lampHalfSize, lampY, x - d * lampHalfSize, lampY + lampHalfSize);
+        g.setColour (palette::red.darker (2.4f));
+        g.fillPath (lamp);
+        g.setColour (juce::Colours::black.withAlpha (0.8f));
+        g.strokePath (lamp, juce::PathStrokeType (0.8f));
+        drawLegend (g, c.fonts, flat ? juce::String::fromUTF8 ("\xe2\x99\xad") : juce::String::fromUTF8 ("\xe2\x99\xaf"),
+                    { x - d * 24.0f - 10.0f, lampY - 12.0f, 20.0f, 22.0f }, 20.0f, palette::cream.withAlpha (0.7f), juce::Justification::centred, false);
+    }
+}
+
+void drawTunerPanel (Canvas& c, Rect a)
+{
+    using namespace tunerface;
+    auto& g = c.g;
+    drawDialogPanel (c, a, 57);
+    drawCapsLegend (g, c.fonts, "TUNER", { 150.0f, 11.0f, 100.0f, 12.0f }, legendCaps, palette::amber.withAlpha (0.9f));
+
+    const auto window = rectOf (meter);
+    drawRecess (g, window, 5.0f, Colour (0xff0b0c0d));
+    drawTunerScale (c);
+    // glass over the meter: a faint light across its upper half
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.05f), window.getX(), window.getY(),
+                                             juce::Colours::transparentWhite, window.getX(), window.getCentreY(), false));
+    g.fillRoundedRectangle (window.reduced (1.5f), 4.0f);
+
+    for (const auto& field : { frequencyField, referenceField })
+        drawSelectorField (c, rectOf (field));
+    const float legendY = frequencyField.y + frequencyField.height + 3.0f;
+    drawCapsLegend (g, c.fonts, "WHILE TUNING", { 22.0f, legendY, 60.0f, 8.0f }, 6.0f, palette::creamDim);
+    drawCapsLegend (g, c.fonts, "FREQUENCY", { frequencyField.x, legendY, frequencyField.width, 8.0f }, 6.0f, palette::creamDim);
+    drawCapsLegend (g, c.fonts, "REFERENCE  A4", { referenceField.x - 16.0f, legendY, referenceField.width + 32.0f, 8.0f }, 6.0f,
+                    palette::creamDim);
 }
 
 //==============================================================================
@@ -1102,6 +1185,30 @@ FrameDrawer drawerFor (Picture p)
         case P::buttonNewFolder: return [] (Canvas& c, int k, Rect a) { drawDialogButton (c, a, "NEW FOLDER", k == 1); };
         case P::titleSaveAs: return [] (Canvas& c, int, Rect a) { drawLegend (c.g, c.fonts, "SAVE AS", a, 14.0f, palette::cream, juce::Justification::centredLeft); };
         case P::titleLoad: return [] (Canvas& c, int, Rect a) { drawLegend (c.g, c.fonts, "LOAD", a, 14.0f, palette::cream, juce::Justification::centredLeft); };
+        case P::tunerButton:
+            return [] (Canvas& c, int k, Rect a)
+            {
+                // a tuning fork, lit while the panel is open
+                drawButtonFace (c.g, a.reduced (0.5f), 2.0f, k == 1);
+                if (k == 1)
+                {
+                    c.g.setColour (palette::amber.withAlpha (0.18f));
+                    c.g.fillRoundedRectangle (a.reduced (1.5f), 1.5f);
+                }
+                const float x = a.getCentreX(), top = a.getY() + 4.0f + (k == 1 ? 0.5f : 0.0f);
+                juce::Path fork;
+                fork.startNewSubPath (x - 2.2f, top);
+                fork.lineTo (x - 2.2f, top + 6.0f);
+                fork.quadraticTo (x - 2.2f, top + 8.4f, x, top + 8.4f);
+                fork.quadraticTo (x + 2.2f, top + 8.4f, x + 2.2f, top + 6.0f);
+                fork.lineTo (x + 2.2f, top);
+                fork.startNewSubPath (x, top + 8.4f);
+                fork.lineTo (x, top + 12.0f);
+                c.g.setColour (k == 1 ? palette::amberGlow : palette::cream);
+                c.g.strokePath (fork, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            };
+        case P::muteButton: return [] (Canvas& c, int k, Rect a) { drawTextButton (c, a.reduced (0.5f), "MUTE", k == 1, true, 7.0f); };
+        case P::tunerPanel: return [] (Canvas& c, int, Rect a) { drawTunerPanel (c, a); };
         default: break;
     }
     return {};

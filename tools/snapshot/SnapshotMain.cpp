@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -45,6 +46,33 @@ juce::String loadPreset (halvorin::HalvorinBassAmpAudioProcessor& amp, const std
         case halvorin::patchFromOtherProduct: return "preset " + name + " belongs to another product";
         default: return "cannot load preset " + name + (file.existsAsFile() ? ": not a preset document" : ": no such file");
     }
+}
+
+/** Opens the tuner panel and plays a second of a bass note into the processor, the
+    tuner's analysis running on its timer's pace as in a host, so the panel shows a
+    real reading. The note: a fundamental with the second and third partials a string
+    adds, at a bass's level. */
+void playIntoTuner (halvorin::HalvorinBassAmpAudioProcessor& amp, halvorin::HalvorinBassAmpAudioProcessorEditor& window,
+                    double rateHz, int blockSamples, double noteHz)
+{
+    window.showTuner (true);
+    juce::AudioBuffer<float> block (2, blockSamples);
+    juce::MidiBuffer midi;
+    constexpr double twoPi = 6.283185307179586;
+    const int ticks = juce::roundToInt (rateHz * halvorin::HalvorinBassAmpAudioProcessor::timerPeriodMs / 1000.0 / blockSamples);
+    for (int b = 0, t = 0; t < static_cast<int> (rateHz); ++b, t += blockSamples)
+    {
+        block.clear();
+        for (int i = 0; i < blockSamples; ++i)
+        {
+            const double phase = twoPi * noteHz * (t + i) / rateHz;
+            block.setSample (0, i, static_cast<float> (0.3 * std::sin (phase) + 0.15 * std::sin (2.0 * phase) + 0.06 * std::sin (3.0 * phase)));
+        }
+        amp.processBlock (block, midi);
+        if (b % std::max (1, ticks) == 0)
+            amp.timerCallback();
+    }
+    amp.timerCallback();
 }
 
 /** Writes under a temporary name and renames into place, so a failed run leaves an old picture as it was. */
@@ -121,6 +149,8 @@ int main (int argc, char* argv[])
     // the window's own scaling, as a user sets it: above 100 % it draws the double-size pictures
     window->setScale (options.scale);
     window->setVisible (true);
+    if (options.tunerHz > 0.0)
+        playIntoTuner (*amp, *window, rateHz, blockSamples, options.tunerHz);
     // the editor's 50 ms tick reads the processor's refresh requests into the controls,
     // and re-reads the preset name on three ticks after opening: let a few ticks pass
     juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * halvorin::HalvorinBassAmpAudioProcessor::timerPeriodMs);

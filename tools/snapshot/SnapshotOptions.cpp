@@ -8,7 +8,7 @@ namespace halvorin::snapshot
 
 const char* snapshotUsage()
 {
-    return "usage: halvorin-snapshot [-o OUT.png] [--scale 0.75|1|1.25|1.5|2] [--set ID=VALUE]... [--preset FILE.zelp] [--help]";
+    return "usage: halvorin-snapshot [-o OUT.png] [--scale 0.75|1|1.25|1.5|2] [--set ID=VALUE]... [--preset FILE.zelp] [--tuner HZ] [--help]";
 }
 
 std::string snapshotHelp()
@@ -22,6 +22,8 @@ std::string snapshotHelp()
         "  --set ID=VALUE     a parameter's normalised value from 0 to 1, or a text it shows or reads (\"Drive\",\n"
         "                     \"-6 dB\", \"On\"); repeatable, applied in order after any preset\n"
         "                     (halvorin-render --help lists the IDs, their texts and the values of each choice)\n"
+        "  --tuner HZ         the tuner panel open, after a second of a bass note of HZ hertz (28 to 560)\n"
+        "                     played into the processor: the panel shows what the tuner made of it\n"
         "  -h, --help         this text\n\n"
         "exit codes: 0 success, 1 unreadable preset or a failed drawing or write, 2 bad command line\n";
 }
@@ -36,7 +38,7 @@ std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>&
             options.showHelp = true;
             continue;
         }
-        if (arg != "-o" && arg != "--scale" && arg != "--set" && arg != "--preset")
+        if (arg != "-o" && arg != "--scale" && arg != "--set" && arg != "--preset" && arg != "--tuner")
             return "unknown option '" + arg + "'";
         if (i + 1 >= args.size())
             return "option " + arg + " needs a value";
@@ -50,6 +52,14 @@ std::optional<std::string> parseSnapshotOptions (const std::vector<std::string>&
         }
         else if (arg == "--preset")
             options.presetPath = value;
+        else if (arg == "--tuner")
+        {
+            char* end = nullptr;
+            const double hz = std::strtod (value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size() || ! (hz >= minTunerHz && hz <= maxTunerHz))
+                return "--tuner wants a frequency from 28 to 560 Hz, not '" + value + "'";
+            options.tunerHz = hz;
+        }
         else if (arg == "--scale")
         {
             char* end = nullptr;
