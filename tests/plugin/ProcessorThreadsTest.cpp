@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -187,4 +188,32 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
     EXPECT_EQ (allocations, 0);
     for (auto& file : responses)
         file.deleteFile();
+}
+
+// A host may free the plug-in on a thread of its own while its message thread is
+// busy elsewhere (here: waiting for that very thread): the processor's destructor
+// waits for nothing the message thread has to do.
+TEST (ProcessorThreads, DestructionOnAnotherThreadDoesNotWaitForTheMessageThread)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    ASSERT_TRUE (messages->isThisTheMessageThread());
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
+    processor->timerCallback();
+
+    std::atomic<bool> destroyed { false };
+    std::thread host ([&] {
+        processor.reset();
+        destroyed = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! destroyed.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (destroyed.load());
+
+    // a destructor that does wait is let through, so the test ends either way; the
+    // messages handled here also delete the stopped timer
+    while (! destroyed.load())
+        messages->runDispatchLoopUntil (10);
+    host.join();
+    messages->runDispatchLoopUntil (20);
 }

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <iostream>
 
 using namespace halvorin;
@@ -37,13 +38,15 @@ struct Run
 
 /** A 110 Hz sine on both inputs of a stereo processor at default settings, with
     `first` applied before the tone starts and each of `steps` applied one timer
-    period after the other, each followed by the timer's work. */
-Run run (const std::vector<Step>& first, const std::vector<Step>& steps)
+    period after the other, each followed by the timer's work: at once, or
+    tickDelaySamples later (the blocks in between run as they would before the
+    message thread's next tick). */
+Run run (const std::vector<Step>& first, const std::vector<Step>& steps, size_t tickDelaySamples = 0)
 {
     auto processor = makePreparedProcessor (2, 2, rateHz, blockSamples);
     for (const auto& step : first)
         step (*processor);
-    processor->timerCallback();
+    processor->finishResponseWork();
 
     const size_t wanted = static_cast<size_t> (2 * settleSamples) + steps.size() * static_cast<size_t> (timerPeriodSamples);
     const size_t total = (wanted + blockSamples - 1) / blockSamples * blockSamples;
@@ -51,12 +54,22 @@ Run run (const std::vector<Step>& first, const std::vector<Step>& steps)
     juce::AudioBuffer<float> buffer (2, blockSamples);
     juce::MidiBuffer midi;
     size_t nextStep = out.firstStep, applied = 0;
+    constexpr size_t noTick = std::numeric_limits<size_t>::max();
+    size_t tickAt = noTick;
     for (size_t t = 0; t < total; t += blockSamples)
     {
+        if (t >= tickAt)
+        {
+            processor->finishResponseWork();
+            tickAt = noTick;
+        }
         if (applied < steps.size() && t >= nextStep)
         {
             steps[applied++](*processor);
-            processor->timerCallback();
+            if (tickDelaySamples == 0)
+                processor->finishResponseWork();
+            else
+                tickAt = t + tickDelaySamples;
             nextStep += timerPeriodSamples;
         }
         fillSine (buffer.getWritePointer (0), blockSamples, t, 110.0, rateHz, 0.3);
@@ -105,6 +118,27 @@ Step set (int index, float value)
 Step useResponse (const juce::File& file)
 {
     return [=] (HalvorinBassAmpAudioProcessor& p) { p.setIrPath (file == juce::File() ? juce::String() : file.getFullPathName()); };
+}
+
+Step useChannel (int channel)
+{
+    return [=] (HalvorinBassAmpAudioProcessor& p) { p.selectChannel (channel); };
+}
+
+/** The lowest level of samples [from, to) of both outputs, as the power of short
+    windows (two periods of the sine) a hop apart, in dB. */
+double lowestLevelDb (const Run& r, size_t from, size_t to)
+{
+    constexpr size_t window = 872, hop = 64;
+    double lowest = std::numeric_limits<double>::infinity();
+    for (size_t start = from; start + window <= std::min (to, r.left.size()); start += hop)
+    {
+        double power = 0.0;
+        for (size_t t = start; t < start + window; ++t)
+            power += static_cast<double> (r.left[t]) * r.left[t] + static_cast<double> (r.right[t]) * r.right[t];
+        lowest = std::min (lowest, 10.0 * std::log10 (power / (2.0 * window) + 1e-30));
+    }
+    return lowest;
 }
 } // namespace
 
@@ -160,3 +194,56 @@ TEST (ResponseChange, CabinetAndUserResponseChangesStepNoMoreThanTheSteadySine)
     warm.deleteFile();
     bright.deleteFile();
 }
+
+TEST (ResponseChange, AResponseThatGoesOrComesBackHandsOverWithoutAStepOrADip)
+{
+    // The timer's tick comes half a period after each change, as it may in a host,
+    // so the blocks before it show what the audio thread does on its own. During
+    // the change the largest sample-to-sample step stays within 1.5 times the
+    // steady sine's, and the level never falls more than 1 dB below both the old
+    // and the new steady level. The limiter is off: its release after a loud
+    // setting would show as a dip of its own.
+    const auto warm = writeResponse ({ { 90.0, 0.6 }, { 700.0, 0.3 } }, 200.0);
+    const auto missing = warm.getSiblingFile ("no-such-response-" + juce::String (juce::Random::getSystemRandom().nextInt64()) + ".wav");
+    constexpr size_t tickDelay = timerPeriodSamples / 2;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> first, steps;
+    };
+    const auto limiterOff = set (limOn, 0.0f);
+    const Case cases[] = {
+        // the cabinet comes back on the responses of its new settings, never on the ones built before
+        { "cabinet changed while both microphones are off, then one turned on",
+          { limiterOff, set (cabOnA, 0.0f), set (cabOnB, 0.0f) }, { set (cabTypeA, 0.0f), set (micTypeA, 1.0f), set (cabOnA, 1.0f) } },
+        // a response that goes fades to the signal without it
+        { "user response cleared", { limiterOff, useResponse (warm) }, { useResponse ({}) } },
+        { "user response file missing", { limiterOff, useResponse (warm) }, { useResponse (missing) } },
+        { "channel whose response file is missing",
+          { useChannel (PresetSlot::channelB), limiterOff, useResponse (missing), useChannel (PresetSlot::channelA), limiterOff, useResponse (warm) },
+          { useChannel (PresetSlot::channelB) } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto all = c.first;
+        all.insert (all.end(), c.steps.begin(), c.steps.end());
+        const auto before = run (c.first, {});
+        const auto after = run (all, {});
+        const size_t end = before.left.size();
+        const double steady = std::max (largestStepOfBoth (before, end - measureSamples, end), largestStepOfBoth (after, end - measureSamples, end));
+        const double quieter = std::min (lowestLevelDb (before, end - measureSamples, end), lowestLevelDb (after, end - measureSamples, end));
+
+        const auto changed = run (c.first, c.steps, tickDelay);
+        const double step = largestStepOfBoth (changed, changed.firstStep, changed.left.size());
+        const double dip = quieter - lowestLevelDb (changed, changed.firstStep - measureSamples, changed.left.size());
+        EXPECT_LE (step, 1.5 * steady);
+        EXPECT_LE (dip, 1.0);
+        EXPECT_EQ (changed.allocations, 0);
+        std::cout << c.what << ": largest step " << step / steady << " x the steady sine's, level at most " << dip
+                  << " dB below the quieter steady level\n";
+    }
+    warm.deleteFile();
+}
+
