@@ -16,7 +16,8 @@ using namespace halvorin;
 namespace
 {
 /** HOME in a fresh temporary folder for the scope, so the user's Documents folder
-    (and with it the preset library) lies in it. */
+    (and with it the preset library) lies in it; as on a desktop, the folders'
+    settings name it (the system reads them to find it). */
 class ScratchHome final
 {
 public:
@@ -26,6 +27,8 @@ public:
         if (const char* old = std::getenv ("HOME"))
             oldHome = old;
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        folder.getChildFile (".config/user-dirs.dirs").create();
+        folder.getChildFile (".config/user-dirs.dirs").replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     }
 
     ~ScratchHome()
@@ -37,12 +40,14 @@ public:
         folder.deleteRecursively();
     }
 
-    /** Every file and folder below the home, hidden ones too. */
+    /** Every file and folder below the home, hidden ones too, but the settings. */
     juce::StringArray contents() const
     {
         juce::StringArray paths;
         for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
             paths.add (entry.getRelativePathFrom (folder));
+        paths.removeString (".config");
+        paths.removeString (".config" + juce::File::getSeparatorString() + "user-dirs.dirs");
         return paths;
     }
 
