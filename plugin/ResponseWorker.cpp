@@ -1,6 +1,11 @@
 #include "ResponseWorker.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -102,6 +107,13 @@ bool ResponseWorker::hasWork (std::chrono::steady_clock::time_point now) const
 
 void ResponseWorker::run()
 {
+    // Background work: the host's message thread (and any other) comes first. A
+    // batch thread does not take the processor from the thread that wakes it, so a
+    // tick that posts a request returns before the reading starts.
+    const sched_param batch {};
+    pthread_setschedparam (pthread_self(), SCHED_BATCH, &batch);
+    setpriority (PRIO_PROCESS, static_cast<id_t> (::syscall (SYS_gettid)), 10);
+
     std::unique_lock<std::mutex> lock (requestLock);
     for (;;)
     {

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 using namespace halvorin;
 using namespace halvorin::test;
@@ -158,6 +159,7 @@ TEST (ResponseWorker, ALargeFileStallsNeitherTheTimerTickNorTheSound)
         processor->timerCallback();
         longestTickMs = std::max (longestTickMs, millisecondsSince (tickStart));
         ++ticks;
+        // the blocks of a period between two ticks, as an audio thread would run them
         for (int block = 0; block < 8; ++block)
         {
             buffer.copyFrom (0, 0, tone.data(), 256);
@@ -165,6 +167,7 @@ TEST (ResponseWorker, ALargeFileStallsNeitherTheTimerTickNorTheSound)
             processor->processBlock (buffer, midi);
             quietestBlock = std::min (quietestBlock, buffer.getRMSLevel (0, 0, 256));
         }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     const double loadMs = millisecondsSince (start);
     file.deleteFile();
