@@ -72,7 +72,6 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
     for (int i = 0; i < numParameters; ++i)
     {
         const float value = parameterTable()[static_cast<size_t> (i)].defaultValue;
-        currentValues[static_cast<size_t> (i)].store (value, std::memory_order_relaxed);
         appliedValues[static_cast<size_t> (i)].store (value, std::memory_order_relaxed);
         auto parameter = std::make_unique<Parameter> (*this, i);
         parameterObjects[static_cast<size_t> (i)] = parameter.get();
@@ -151,8 +150,8 @@ void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
     if (! isValidParameterIndex (index) || ! limitToRange (value))
         return;
 
+    // the one store: played, shown and saved alike
     currentSlot().active().set (index, value);
-    currentValues[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
     refresh.parametersChanged.store (true, std::memory_order_relaxed);
     applyImmediateEffects (index, value);
 }
@@ -406,12 +405,43 @@ HalvorinBassAmpAudioProcessor::AmpModel HalvorinBassAmpAudioProcessor::ampModelF
     return position <= 0 ? amp1 : position == 1 ? amp2 : amp3;
 }
 
-void HalvorinBassAmpAudioProcessor::writeCabinetParameter (int index)
+float HalvorinBassAmpAudioProcessor::cabinetValueFor (int index) const noexcept
 {
-    // the cabinet's record is atomic: the timer's rebuild may read it at the same time
     const auto& info = parameterTable()[static_cast<size_t> (index)];
     const float value = current (index);
-    cabinet.setParameter (index - cabIrType + 1, info.kind == ParameterKind::switchOnOff ? switchValue (value) : value);
+    return info.kind == ParameterKind::switchOnOff ? switchValue (value) : value;
+}
+
+void HalvorinBassAmpAudioProcessor::writeCabinetParameter (int index)
+{
+    // the cabinet's record is atomic: the worker's rebuild may read it at the same time
+    cabinet.setParameter (index - cabIrType + 1, cabinetValueFor (index));
+}
+
+void HalvorinBassAmpAudioProcessor::applyValuesSetMeanwhile() noexcept
+{
+    // The writers apply these at once themselves; two of them racing may leave a
+    // stale value applied (or in the cabinet's record), which is mended here, so
+    // the block plays the value stored last.
+    const std::pair<int, GainRamp*> ramps[] = { { inputVol, &inputGainRamp }, { dryWet, &dryWetRamp }, { outputVol, &outputGainRamp } };
+    for (auto [index, ramp] : ramps)
+    {
+        if (isPending (index))
+        {
+            apply (index);
+            ramp->restartRequested.store (true, std::memory_order_release);
+        }
+    }
+    for (int index = cabIrType; index <= micRatio; ++index)
+    {
+        if (isPending (index) || cabinet.getParameter (index - cabIrType + 1) != cabinetValueFor (index))
+        {
+            writeCabinetParameter (index);
+            apply (index);
+            responseWorker.noteCabinetChange();
+            cabinetUpdatePending.store (true, std::memory_order_release);
+        }
+    }
 }
 
 void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -657,6 +687,7 @@ void HalvorinBassAmpAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
         return;
     }
 
+    applyValuesSetMeanwhile();
     applyPendingLimiterSwitch();
 
     sanitiseInput (left, numSamples);

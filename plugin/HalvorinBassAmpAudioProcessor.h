@@ -40,9 +40,12 @@ namespace halvorin
     from others). Response files are read and the cabinet rebuilt on a worker
     thread of the processor's own (ResponseWorker): the timer only posts requests
     and reads results, so neither the message thread nor a preparation ever waits
-    for a file. Values cross threads as atomics, and the audio thread applies
-    every changed value at the start of its next block by comparing
-    currentValues with appliedValues. The slots' texts (preset and response
+    for a file. Values cross threads as atomics and are stored once, in the
+    active channel of the current slot: what the host and the window show, what
+    the state saves and what the chain plays are that one value. The audio
+    thread applies every changed value at the start of its next block by
+    comparing it with appliedValues, so writers racing each other leave the
+    chain on the value stored last. The slots' texts (preset and response
     paths) are the one thing that is not atomic: they are read and written under
     a small lock that the audio thread never takes, since it never needs them.
 
@@ -171,7 +174,7 @@ public:
 
     //==============================================================================
     // Inspection for tests and tools.
-    float getCurrentValue (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    float getCurrentValue (int index) const noexcept { return current (index); }
     float getAppliedValue (int index) const noexcept { return appliedValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
     AmpModel getRunningAmp() const noexcept { return runningAmp; }
     bool isAmpFading() const noexcept { return ampFading; }
@@ -211,7 +214,7 @@ private:
     class Parameter;
 
     //==============================================================================
-    float current (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    float current (int index) const noexcept { return currentSlot().active().get (index); }
     float applied (int index) const noexcept { return appliedValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
     void apply (int index) noexcept { appliedValues[static_cast<size_t> (index)].store (current (index), std::memory_order_relaxed); }
     bool isPending (int index) const noexcept { return current (index) != applied (index); }
@@ -222,6 +225,8 @@ private:
     void applyImmediateEffects (int index, float value);
     void applyAllSettings();
     void writeCabinetParameter (int index);
+    float cabinetValueFor (int index) const noexcept;
+    void applyValuesSetMeanwhile() noexcept;
     void pushAmpSettings (AmpModel model);
     AmpAssembly* assemblyFor (AmpModel model) noexcept;
     void applyPendingAmpValues();
@@ -258,7 +263,6 @@ private:
     std::atomic<int> activePreset { 0 };
     std::array<PresetSlot, programCount> slots;
 
-    std::array<std::atomic<float>, numParameters> currentValues {};
     std::array<std::atomic<float>, numParameters> appliedValues {};
 
     GainRamp inputGainRamp;

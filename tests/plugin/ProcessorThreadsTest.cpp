@@ -140,8 +140,8 @@ TEST (ProcessorThreads, TwoInstancesProcessOnTwoThreadsAtOnce)
     EXPECT_TRUE (secondFinite);
 }
 
-// The message thread rebuilds the cabinet and reloads user responses while the
-// audio thread runs: the audio thread still allocates nothing.
+// The worker rebuilds the cabinet and reloads user responses, each handed over
+// while the audio thread runs: the audio thread still allocates nothing.
 TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThreadAllocate)
 {
     auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
@@ -161,13 +161,16 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
     }
 
     std::atomic<bool> running { true };
+    std::atomic<int> ticks { 0 };
     std::thread messageThread ([&] {
         for (int tick = 0; running.load(); ++tick)
         {
             processor->setParameter (micTypeA, static_cast<float> (tick % 6) / 5.0f);
             processor->setParameter (cabIrType, static_cast<float> (tick % 2));
             processor->setIrPath (tick % 3 == 2 ? juce::String() : responses[static_cast<size_t> (tick % 2)].getFullPathName());
-            processor->timerCallback();
+            // every change handed over before the next: the blocks meanwhile take them over
+            processor->finishResponseWork();
+            ticks.fetch_add (1);
         }
     });
 
@@ -175,7 +178,7 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     const auto in = sine (256, 55.0, 48000.0, 0.5f);
-    for (int block = 0; block < 600; ++block)
+    for (int block = 0; block < 600 || ticks.load() < 30; ++block)
     {
         buffer.copyFrom (0, 0, in.data(), 256);
         buffer.copyFrom (1, 0, in.data(), 256);
@@ -216,4 +219,61 @@ TEST (ProcessorThreads, DestructionOnAnotherThreadDoesNotWaitForTheMessageThread
         messages->runDispatchLoopUntil (10);
     host.join();
     messages->runDispatchLoopUntil (20);
+}
+
+// Automation writes a parameter on one thread while the window drags it on
+// another: however their writes interleave, once they stop and a block has run,
+// the chain plays the value that the host and the window show and the state saves.
+TEST (ProcessorThreads, RacingWritersLeaveThePlayedTheShownAndTheSavedValueAlike)
+{
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
+    const int indexes[] = { ampGain, outputVol, micTypeA };
+    constexpr int rounds = 2000;
+    // each round both writers write until told to stop, so their last writes meet
+    std::atomic<int> round { 0 }, stopped { 0 };
+    std::atomic<bool> writing { false };
+
+    auto writer = [&] (float value) {
+        for (int r = 1; r <= rounds; ++r)
+        {
+            while (round.load() < r)
+                std::this_thread::yield();
+            for (int w = 0; writing.load(); ++w)
+                for (int index : indexes)
+                    processor->setParameter (index, value + 0.001f * static_cast<float> (w % 2));
+            stopped.fetch_add (1);
+        }
+    };
+    std::thread automation (writer, 0.2f);
+    std::thread window (writer, 0.8f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int mismatches = 0;
+    for (int r = 1; r <= rounds; ++r)
+    {
+        writing.store (true);
+        round.store (r);
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
+        writing.store (false);
+        while (stopped.load() < 2 * r)
+            std::this_thread::yield();
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        for (int index : indexes)
+            if (processor->getAppliedValue (index) != processor->getParameter (index)
+                || processor->getCurrentValue (index) != processor->getParameter (index))
+                ++mismatches;
+    }
+    automation.join();
+    window.join();
+    EXPECT_EQ (mismatches, 0);
+
+    // what is saved is what is shown (a choice is saved as its position)
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    HalvorinBassAmpAudioProcessor reloaded;
+    reloaded.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    for (int index : indexes)
+        EXPECT_EQ (reloaded.getParameterText (index), processor->getParameterText (index)) << index;
 }
