@@ -33,7 +33,7 @@ private:
     std::function<void()> tick;
 };
 
-DetachableTimer::DetachableTimer (std::function<void()> tick, int periodMs) : ticker (new Ticker (std::move (tick)))
+DetachableTimer::DetachableTimer (std::function<void()> tick, int periodMs) : ticker (std::make_shared<Ticker> (std::move (tick)))
 {
     ticker->startTimer (periodMs);
 }
@@ -43,15 +43,11 @@ DetachableTimer::~DetachableTimer()
     ticker->detach();
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager == nullptr || manager->isThisTheMessageThread())
-    {
-        delete ticker;
         return;
-    }
-    // the message thread may hold the ticker between taking it from the timer list
-    // and calling it; a message it handles later deletes it safely. Should the
-    // message loop already be gone, the few bytes are left rather than risked.
-    auto* detached = ticker;
-    juce::MessageManager::callAsync ([detached] { delete detached; });
+    // The message thread may hold the ticker between taking it from the timer list
+    // and calling it: a message keeps it alive until that thread has handled it (or,
+    // at shutdown, dropped it), and deletes it then.
+    juce::MessageManager::callAsync ([keptUntilHandled = ticker] {});
 }
 
 } // namespace halvorin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace halvorin
 {
@@ -24,7 +25,7 @@ public:
 
 private:
     class Ticker;
-    Ticker* ticker;
+    std::shared_ptr<Ticker> ticker;
 };
 
 } // namespace halvorin
