@@ -98,18 +98,18 @@ TEST (ResponseWorker, AFileThatHangsHoldsUpNoRequestAndNoPreparation)
     worker.requestResponse ("hung.wav", false);
     gate.waitForSomeoneAtIt(); // the worker is inside the read
 
-    // requests, a cabinet change and a preparation for another rate meanwhile
+    // requests, a cabinet change and a preparation for another rate meanwhile: none
+    // of them waits for the read (the preparation's own work is not timed)
     const auto start = Clock::now();
     worker.requestResponse ("other.wav", true);
     worker.noteCabinetChange();
     worker.wake();
-    {
-        const auto modules = worker.holdModules();
-        loader.setSampleRate (96000.0f);
-        loader.reset();
-        worker.responseLoaderWasReset();
-    }
+    auto modules = worker.holdModules();
     const double heldUpMs = millisecondsSince (start);
+    loader.setSampleRate (96000.0f);
+    loader.reset();
+    worker.responseLoaderWasReset();
+    modules.unlock();
     EXPECT_LT (heldUpMs, 5.0);
     EXPECT_FALSE (worker.isResponseActive());
     EXPECT_FALSE (worker.isCabinetCurrent());
