@@ -33,7 +33,7 @@ void BM_ProcessBlock (benchmark::State& state)
         processor->setParameter (halvorin::inChannel, 1.0f); // true stereo processing; the default runs the left input in mono
     processor->setParameter (halvorin::hiq, oversampled ? 1.0f : 0.0f);
     processor->prepareToPlay (rateHz, block);
-    processor->timerCallback();
+    processor->finishResponseWork();
 
     const auto input = halvorin::bench::bassLikeSignal (block * 64, rateHz);
     juce::AudioBuffer<float> buffer (channels, block);
@@ -67,7 +67,7 @@ void BM_InstanceMemoryAndCabinetRebuild (benchmark::State& state)
         // each tick changes a microphone, so the timer rebuilds both channels
         micType = micType > 0.5f ? 0.0f : 1.0f;
         processor->setParameter (halvorin::micTypeA, micType);
-        processor->timerCallback();
+        processor->finishResponseWork();
     }
     state.counters["instance_heap_MB"] = static_cast<double> (after - before) / (1024.0 * 1024.0);
 }

@@ -11,10 +11,7 @@
 namespace halvorin
 {
 
-IRLoader2::IRLoader2()
-    : FxBase ("Halvorin IRLoader 2", 1),
-      loadLeft (static_cast<std::size_t> (IrConvolver::maxResponseSamples), 0.0),
-      loadRight (static_cast<std::size_t> (IrConvolver::maxResponseSamples), 0.0)
+IRLoader2::IRLoader2() : FxBase ("Halvorin IRLoader 2", 1)
 {
     IRLoader2::setSampleRate (defaultSampleRateHz);
     IRLoader2::clear();
@@ -64,99 +61,140 @@ std::string refusalOf (const std::string& path)
 }
 } // namespace
 
-int IRLoader2::loadResponseFromFile (int& count)
+bool IRLoader2::readResponseFile (const std::string& path, WavData& wav, std::string& problem)
 {
-    count = 0;
-    WavData wav;
-    if (! readWav (path, wav))
+    try
     {
+        if (readWav (path, wav))
+            return true;
         // the reader names what it refused; a file it could not open at all is
         // described by what stands at the path
         const bool opened = wav.problem != WavProblem::none && wav.problem != WavProblem::unreadable;
-        loadProblem = opened ? describeWavProblem (wav) : refusalOf (path);
-        return 0;
+        problem = opened ? describeWavProblem (wav) : refusalOf (path);
     }
-
-    // anything but mono is taken as interleaved pairs
-    const bool twoChannels = wav.numChannels != 1;
-    const int stride = twoChannels ? 2 : 1;
-    const std::int64_t frames = twoChannels ? wav.numSamples / 2 : wav.numSamples;
-
-    if (resample)
+    catch (const std::bad_alloc&)
     {
-        // the host rate is taken in whole hertz
-        const auto hostRateHz = static_cast<std::int64_t> (getSampleRate());
-        const auto used = neededInputSamples (frames, wav.sampleRateHz, hostRateHz, maxResponseSamples);
-        const auto resampledChannel = [&] (int channel, std::vector<double>& destination) {
-            std::vector<double> input (static_cast<std::size_t> (used));
-            for (std::size_t j = 0; j < input.size(); ++j)
-                input[j] = wav.sampleAt (j * static_cast<std::size_t> (stride) + static_cast<std::size_t> (channel));
-            const auto output = resampleResponse (std::move (input), frames, wav.sampleRateHz, hostRateHz, maxResponseSamples);
-            std::copy (output.begin(), output.end(), destination.begin());
-            return static_cast<int> (output.size());
-        };
-        count = resampledChannel (0, loadLeft);
-        if (twoChannels)
-            resampledChannel (1, loadRight);
+        problem = "too large to load";
     }
-    else
+    wav = WavData();
+    return false;
+}
+
+IRLoader2::PreparedResponse IRLoader2::prepareResponse (const WavData& wav, float rateHz, int maxSamples, bool resample)
+{
+    PreparedResponse prepared;
+    try
     {
-        count = static_cast<int> (std::min<std::int64_t> (maxResponseSamples, frames));
-        for (std::size_t j = 0; j < static_cast<std::size_t> (count); ++j)
+        const auto length = static_cast<std::size_t> (IrConvolver::maxResponseSamples);
+        prepared.left.assign (length, 0.0);
+        prepared.right.assign (length, 0.0);
+        maxSamples = std::clamp (maxSamples, 1, IrConvolver::maxResponseSamples);
+
+        // anything but mono is taken as interleaved pairs
+        const bool twoChannels = wav.numChannels != 1;
+        const int stride = twoChannels ? 2 : 1;
+        const std::int64_t frames = twoChannels ? wav.numSamples / 2 : wav.numSamples;
+
+        int count = 0;
+        if (resample)
         {
-            loadLeft[j] = wav.sampleAt (j * static_cast<std::size_t> (stride));
+            // the host rate is taken in whole hertz
+            const auto hostRateHz = static_cast<std::int64_t> (rateHz);
+            const auto used = neededInputSamples (frames, wav.sampleRateHz, hostRateHz, maxSamples);
+            const auto resampledChannel = [&] (int channel, std::vector<double>& destination) {
+                std::vector<double> input (static_cast<std::size_t> (used));
+                for (std::size_t j = 0; j < input.size(); ++j)
+                    input[j] = wav.sampleAt (j * static_cast<std::size_t> (stride) + static_cast<std::size_t> (channel));
+                const auto output = resampleResponse (std::move (input), frames, wav.sampleRateHz, hostRateHz, maxSamples);
+                std::copy (output.begin(), output.end(), destination.begin());
+                return static_cast<int> (output.size());
+            };
+            count = resampledChannel (0, prepared.left);
             if (twoChannels)
-                loadRight[j] = wav.sampleAt (j * 2 + 1);
+                resampledChannel (1, prepared.right);
         }
+        else
+        {
+            count = static_cast<int> (std::min<std::int64_t> (maxSamples, frames));
+            for (std::size_t j = 0; j < static_cast<std::size_t> (count); ++j)
+            {
+                prepared.left[j] = wav.sampleAt (j * static_cast<std::size_t> (stride));
+                if (twoChannels)
+                    prepared.right[j] = wav.sampleAt (j * 2 + 1);
+            }
+        }
+
+        applyFadeOutWindow (prepared.left.data(), twoChannels ? prepared.right.data() : nullptr, count);
+        if (! twoChannels)
+            std::copy (prepared.left.begin(), prepared.left.begin() + count, prepared.right.begin());
+
+        const auto isZero = [] (double x) { return x == 0.0; };
+        if (std::all_of (prepared.left.begin(), prepared.left.end(), isZero) && std::all_of (prepared.right.begin(), prepared.right.end(), isZero))
+        {
+            prepared.problem = "holds only silence";
+            return prepared;
+        }
+        prepared.samples = count;
+        prepared.channels = twoChannels ? 2 : 1;
     }
-
-    applyFadeOutWindow (loadLeft.data(), twoChannels ? loadRight.data() : nullptr, count);
-    if (! twoChannels)
-        std::copy (loadLeft.begin(), loadLeft.begin() + count, loadRight.begin());
-
-    const auto isZero = [] (double x) { return x == 0.0; };
-    if (std::all_of (loadLeft.begin(), loadLeft.end(), isZero) && std::all_of (loadRight.begin(), loadRight.end(), isZero))
+    catch (const std::bad_alloc&)
     {
-        loadProblem = "holds only silence";
-        return 0;
+        prepared.problem = "too large to load";
+        prepared.samples = 0;
+        prepared.channels = 0;
     }
-    return twoChannels ? 2 : 1;
+    return prepared;
+}
+
+void IRLoader2::recordResult (LoadResult result, int channels, int samples)
+{
+    if (channels > 0)
+        numResponseChannels.store (channels, std::memory_order_release);
+    loadedResponseSamples.store (samples, std::memory_order_relaxed);
+    loadResult.store (result, std::memory_order_release);
+}
+
+void IRLoader2::handOver (const PreparedResponse& response)
+{
+    loadProblem = response.problem;
+    if (response.channels <= 0)
+    {
+        recordResult (LoadResult::failed, 0, 0);
+        return;
+    }
+    convolver.loadResponses (response.left.data(), response.right.data());
+    recordResult (LoadResult::loaded, response.channels, response.samples);
+}
+
+void IRLoader2::recordNoPath()
+{
+    loadProblem.clear();
+    recordResult (LoadResult::noPath, 0, 0);
 }
 
 void IRLoader2::update()
 {
-    std::fill (loadLeft.begin(), loadLeft.end(), 0.0);
-    std::fill (loadRight.begin(), loadRight.end(), 0.0);
-
-    loadProblem.clear();
-    int channels = 0;
-    int count = 0;
+    PreparedResponse response;
     if (! path.empty())
     {
-        try
-        {
-            channels = loadResponseFromFile (count);
-        }
-        catch (const std::bad_alloc&)
-        {
-            loadProblem = "too large to load";
-            channels = 0;
-        }
+        WavData wav;
+        if (readResponseFile (path, wav, response.problem))
+            response = prepareResponse (wav, getSampleRate(), maxResponseSamples, resample);
     }
+    loadProblem = response.problem;
 
-    const auto result = path.empty() ? LoadResult::noPath : channels > 0 ? LoadResult::loaded : LoadResult::failed;
+    const auto result = path.empty() ? LoadResult::noPath : response.channels > 0 ? LoadResult::loaded : LoadResult::failed;
     if (result != LoadResult::loaded)
     {
         // whatever a failed read left behind is not heard
-        std::fill (loadLeft.begin(), loadLeft.end(), 0.0);
-        std::fill (loadRight.begin(), loadRight.end(), 0.0);
-        count = 0;
+        const std::vector<double> silence (static_cast<std::size_t> (IrConvolver::maxResponseSamples), 0.0);
+        convolver.loadResponses (silence.data(), silence.data());
+        numResponseChannels.store (1, std::memory_order_release);
+        recordResult (result, 0, 0);
+        return;
     }
-
-    convolver.loadResponses (loadLeft.data(), loadRight.data());
-    numResponseChannels.store (std::max (1, channels), std::memory_order_release);
-    loadedResponseSamples.store (count, std::memory_order_relaxed);
-    loadResult.store (result, std::memory_order_release);
+    convolver.loadResponses (response.left.data(), response.right.data());
+    recordResult (result, response.channels, response.samples);
 }
 
 void IRLoader2::processStereoBlock (float* left, float* right, int numSamples)

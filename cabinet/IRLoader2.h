@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IrConvolver.h"
+#include "WavReader.h"
 #include "dsp/FxBase.h"
 
 #include <atomic>
@@ -53,6 +54,37 @@ public:
     /** Loads the file named by the path (message or preparing thread). */
     void update() override;
 
+    //==============================================================================
+    // The same load in three steps, for an owner that reads files on a thread of
+    // its own: the file is read and shaped without touching the module, and only
+    // the short hand-over needs the module to itself (not overlapping a
+    // preparation that changes its rate).
+
+    /** A response shaped for one rate: both sides (IrConvolver::maxResponseSamples
+        each, silent beyond samples), or no channels and the reason in problem. */
+    struct PreparedResponse
+    {
+        std::vector<double> left, right;
+        int samples = 0;
+        int channels = 0;
+        std::string problem;
+    };
+
+    /** Reads the file: the one step that touches the file system (and may block
+        as long as it does). False with the reason in problem. */
+    static bool readResponseFile (const std::string& path, WavData& wav, std::string& problem);
+
+    /** Shapes a read file for a rate: resampled from its own rate when asked, cut
+        to maxSamples taps and faded out at the end. */
+    static PreparedResponse prepareResponse (const WavData& wav, float rateHz, int maxSamples, bool resample);
+
+    /** Hands a prepared response to the convolver's pending set; one that failed
+        only records its problem and leaves the convolver as it is, so a stage the
+        owner switches off fades out on the response it was playing. Loading thread. */
+    void handOver (const PreparedResponse& response);
+    /** Records an empty path; the convolver is left as it is. Loading thread. */
+    void recordNoPath();
+
     enum class LoadResult { noPath, loaded, failed };
     /** The outcome of the last update. Any thread. */
     LoadResult getLoadResult() const noexcept { return loadResult.load (std::memory_order_acquire); }
@@ -80,9 +112,7 @@ public:
     void processMonoBlock (double*, int) override {}
 
 private:
-    /** Fills the scratch responses from the file; returns the channel count, or 0
-        with the reason in loadProblem. count receives the taps filled. */
-    int loadResponseFromFile (int& count);
+    void recordResult (LoadResult result, int channels, int samples);
 
     IrConvolver convolver;
     std::string path;
@@ -92,11 +122,6 @@ private:
     std::atomic<LoadResult> loadResult { LoadResult::noPath };
     std::atomic<int> loadedResponseSamples { 0 };
     std::string loadProblem;
-
-    // the load's working responses, allocated once so a reload only allocates
-    // what the file itself needs
-    std::vector<double> loadLeft;
-    std::vector<double> loadRight;
 };
 
 } // namespace halvorin

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <thread>
 
 namespace halvorin
 {
@@ -73,7 +71,6 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
     for (int i = 0; i < numParameters; ++i)
     {
         const float value = parameterTable()[static_cast<size_t> (i)].defaultValue;
-        currentValues[static_cast<size_t> (i)].store (value, std::memory_order_relaxed);
         appliedValues[static_cast<size_t> (i)].store (value, std::memory_order_relaxed);
         auto parameter = std::make_unique<Parameter> (*this, i);
         parameterObjects[static_cast<size_t> (i)] = parameter.get();
@@ -82,22 +79,17 @@ HalvorinBassAmpAudioProcessor::HalvorinBassAmpAudioProcessor()
 
     // the preamps' dither draws from one process-wide generator
     Random15::seedSharedFromClock();
-    // a system install's factory presets reach the user's library at the first start
-    PresetLibrary::offerSharedFactoryPresetsOnce();
-    startTimer (timerPeriodMs);
+    // construction (as in every host's scan) touches no file: the factory presets
+    // reach the user's library when the window or a tool first opens it
+    timer = std::make_unique<DetachableTimer> ([this] { timerCallback(); }, timerPeriodMs);
 }
 
 HalvorinBassAmpAudioProcessor::~HalvorinBassAmpAudioProcessor()
 {
-    {
-        // A host may free the plug-in from its own thread while the message thread (the
-        // LV2 wrapper runs one of its own) is inside timerCallback, which stopTimer does
-        // not wait for: the lock holds that thread between two messages meanwhile.
-        std::optional<juce::MessageManagerLock> messageThreadBetweenMessages;
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-            messageThreadBetweenMessages.emplace();
-        stopTimer();
-    }
+    // A host may free the plug-in from any thread: the timer waits out a tick under
+    // way and is never called again, and the worker finishes its step and ends.
+    timer.reset();
+    responseWorker.stop();
     releaseResources();
 }
 
@@ -159,8 +151,8 @@ void HalvorinBassAmpAudioProcessor::setParameter (int index, float value)
     if (! isValidParameterIndex (index) || ! limitToRange (index, value))
         return;
 
+    // the one store: played, shown and saved alike
     currentSlot().active().set (index, value);
-    currentValues[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
     refresh.parametersChanged.store (true, std::memory_order_relaxed);
     applyImmediateEffects (index, value);
 }
@@ -209,6 +201,7 @@ void HalvorinBassAmpAudioProcessor::applyImmediateEffects (int index, float valu
         {
             writeCabinetParameter (index);
             apply (index);
+            responseWorker.noteCabinetChange();
             cabinetUpdatePending.store (true, std::memory_order_release);
         }
     }
@@ -241,8 +234,10 @@ const juce::String HalvorinBassAmpAudioProcessor::getProgramName (int index)
         const std::lock_guard<std::mutex> lock (slotTextLock);
         reference = slot.presetPath[static_cast<size_t> (slot.activeChannel.load (std::memory_order_relaxed) == PresetSlot::channelB ? 1 : 0)];
     }
-    // joined as text, not resolved: a full path as reference still yields its own name
-    const auto folder = PresetLibrary().getPresetFolder().getFullPathName();
+    // Joined as text onto a stand-in for the preset folder, not resolved: the name is
+    // the reference's own last part, a full path as reference yields its own name,
+    // and nothing is read from the disk (hosts ask for names at any time).
+    static const auto folder = PresetLibrary (juce::File ("/Documents")).getPresetFolder().getFullPathName();
     return juce::File (folder + juce::File::getSeparatorString() + reference).getFileNameWithoutExtension();
 }
 
@@ -413,18 +408,49 @@ HalvorinBassAmpAudioProcessor::AmpModel HalvorinBassAmpAudioProcessor::ampModelF
     return position <= 0 ? amp1 : position == 1 ? amp2 : amp3;
 }
 
-void HalvorinBassAmpAudioProcessor::writeCabinetParameter (int index)
+float HalvorinBassAmpAudioProcessor::cabinetValueFor (int index) const noexcept
 {
-    // the cabinet's record is atomic: the timer's rebuild may read it at the same time
     const auto& info = parameterTable()[static_cast<size_t> (index)];
     const float value = current (index);
-    cabinet.setParameter (index - cabIrType + 1, info.kind == ParameterKind::switchOnOff ? switchValue (value) : value);
+    return info.kind == ParameterKind::switchOnOff ? switchValue (value) : value;
+}
+
+void HalvorinBassAmpAudioProcessor::writeCabinetParameter (int index)
+{
+    // the cabinet's record is atomic: the worker's rebuild may read it at the same time
+    cabinet.setParameter (index - cabIrType + 1, cabinetValueFor (index));
+}
+
+void HalvorinBassAmpAudioProcessor::applyValuesSetMeanwhile() noexcept
+{
+    // The writers apply these at once themselves; two of them racing may leave a
+    // stale value applied (or in the cabinet's record), which is mended here, so
+    // the block plays the value stored last.
+    const std::pair<int, GainRamp*> ramps[] = { { inputVol, &inputGainRamp }, { dryWet, &dryWetRamp }, { outputVol, &outputGainRamp } };
+    for (auto [index, ramp] : ramps)
+    {
+        if (isPending (index))
+        {
+            apply (index);
+            ramp->restartRequested.store (true, std::memory_order_release);
+        }
+    }
+    for (int index = cabIrType; index <= micRatio; ++index)
+    {
+        if (isPending (index) || cabinet.getParameter (index - cabIrType + 1) != cabinetValueFor (index))
+        {
+            writeCabinetParameter (index);
+            apply (index);
+            responseWorker.noteCabinetChange();
+            cabinetUpdatePending.store (true, std::memory_order_release);
+        }
+    }
 }
 
 void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    while (messageThreadWorkBusy.exchange (true, std::memory_order_acquire))
-        std::this_thread::yield();
+    // the worker's cabinet build or hand-over in hand is waited out (no file work is)
+    const auto modules = responseWorker.holdModules();
     sampleRateHz = sampleRate;
     const auto rateHz = static_cast<float> (sampleRate);
     const int rampSamples = coefficientRampSamples (rateHz);
@@ -468,7 +494,6 @@ void HalvorinBassAmpAudioProcessor::prepareToPlay (double sampleRate, int maximu
     tuningMute.prepare (sampleRate);
 
     applyAllSettings();
-    messageThreadWorkBusy.store (false, std::memory_order_release);
 }
 
 void HalvorinBassAmpAudioProcessor::releaseResources()
@@ -614,14 +639,16 @@ void HalvorinBassAmpAudioProcessor::applyAllSettings()
         writeCabinetParameter (i);
         apply (i);
     }
-    cabinet.update();
+    responseWorker.buildCabinetWhileHeld();
 
     dryDelay.clear();
     dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
 
+    // the response file is read again for the new rate by the worker, and heard once it is
     irLoader.reset();
+    responseWorker.responseLoaderWasReset();
     apply (autoResample);
-    reloadUserImpulseResponse (getIrPath());
+    responseWorker.requestResponse (getIrPath().toStdString(), current (autoResample) > 0.0f);
 
     dryWetRamp.setImmediately (current (dryWet));
     outputGainRamp.setImmediately (current (outputVol));
@@ -692,6 +719,8 @@ void HalvorinBassAmpAudioProcessor::processPowered (juce::AudioBuffer<float>& bu
         applyTuningMute (left, numOutputChannels > 1 ? right : nullptr, numSamples);
         return;
     }
+
+    applyValuesSetMeanwhile();
 
     // Off, the rig's input plays, as late as the rig's output: a host's delay
     // compensation keeps the track in place, and a switch is a crossfade between
@@ -1124,8 +1153,11 @@ void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, i
         wide = true;
     }
 
-    // switched off or on, the cabinet fades out or in rather than cutting
-    cabinet.setEngaged (applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f);
+    // switched off or on, the cabinet fades out or in rather than cutting; a cabinet
+    // that has faded out comes back only on responses built for its settings as they
+    // are now (changed meanwhile, they are still being built)
+    const bool wanted = applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f;
+    cabinet.setEngaged (wanted && (! cabinet.isPassingThrough() || responseWorker.isCabinetCurrent()));
     if (! cabinet.isPassingThrough())
     {
         if (wide)
@@ -1133,15 +1165,6 @@ void HalvorinBassAmpAudioProcessor::processCabinet (float* left, float* right, i
         else
             cabinet.processMonoBlock (left, numSamples);
     }
-}
-
-void HalvorinBassAmpAudioProcessor::loadUserImpulseResponse (const juce::String& path)
-{
-    // runs on the preparing or the message thread; the new response is handed to
-    // the audio thread through the convolver's pending set and heard from the next block
-    irLoader.setResample (current (autoResample) > 0.0f);
-    irLoader.setPath (path.toStdString());
-    irLoader.update();
 }
 
 void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float* left, float* right, int numSamples, bool& wide, bool stereoOut)
@@ -1153,7 +1176,7 @@ void HalvorinBassAmpAudioProcessor::processUserImpulseResponse (float* left, flo
         wide = true;
     }
 
-    irLoader.setEngaged (userIrActive.load (std::memory_order_relaxed));
+    irLoader.setEngaged (responseWorker.isResponseActive());
     if (irLoader.isPassingThrough())
         return;
 
@@ -1296,68 +1319,41 @@ void HalvorinBassAmpAudioProcessor::timerCallback()
 {
     tuner.update(); // returns at once while the tuner is hidden
 
-    if (messageThreadWorkBusy.exchange (true, std::memory_order_acquire))
-        return; // a preparation is running; the next tick catches up
-
     if (cabinetUpdatePending.exchange (false, std::memory_order_acq_rel))
     {
-        const bool anyChannelOn = current (cabOnA) > 0.0f || current (cabOnB) > 0.0f;
-        if (anyChannelOn)
-            cabinet.update(); // heard from the next block after the rebuild
-        dryDelay.setEnabled (anyChannelOn);
+        responseWorker.wake(); // heard once rebuilt, from the block after the hand-over
+        dryDelay.setEnabled (current (cabOnA) > 0.0f || current (cabOnB) > 0.0f);
     }
 
-    // No reset on a reload: the audio thread is running, and the loader's
-    // hand-over swaps the response safely at the next block. A file that failed
-    // is tried again once it changes on disk (it appears, or is written anew).
-    const auto path = getIrPath();
-    if (path != lastIrPath || current (autoResample) != applied (autoResample))
-    {
-        apply (autoResample);
-        reloadUserImpulseResponse (path);
-    }
-    else if (getUserIrStatus() == UserIrStatus::failed && fileStampOf (path) != failedIrStamp)
-    {
-        reloadUserImpulseResponse (path);
-    }
-    messageThreadWorkBusy.store (false, std::memory_order_release);
+    // the worker reads a changed path (or the same one for another resampling) and
+    // looks again, now and then, at a file that failed
+    apply (autoResample);
+    responseWorker.requestResponse (getIrPath().toStdString(), applied (autoResample) > 0.0f);
+    if (responseWorker.takeResponseResultChanged())
+        refresh.irPathChanged.store (true, std::memory_order_relaxed);
 }
 
-juce::String HalvorinBassAmpAudioProcessor::fileStampOf (const juce::String& path)
+void HalvorinBassAmpAudioProcessor::finishResponseWork()
 {
-    const juce::File file (path);
-    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
-        return {};
-    return juce::String (file.getSize()) + " " + juce::String (file.getLastModificationTime().toMilliseconds());
+    timerCallback();
+    responseWorker.finishPendingWork();
+    timerCallback();
 }
 
-void HalvorinBassAmpAudioProcessor::reloadUserImpulseResponse (const juce::String& path)
+HalvorinBassAmpAudioProcessor::UserIrStatus HalvorinBassAmpAudioProcessor::getUserIrStatus() const noexcept
 {
-    // preparing or message thread; the stage sounds only once a response is really loaded
-    lastIrPath = path;
-    loadUserImpulseResponse (path);
-    const auto result = irLoader.getLoadResult();
-    const bool loaded = result == IRLoader2::LoadResult::loaded;
-    juce::String problem;
-    if (result == IRLoader2::LoadResult::failed)
+    switch (responseWorker.getResponseResult())
     {
-        problem = juce::String (irLoader.getLoadProblem());
-        failedIrStamp = fileStampOf (path);
+        case IRLoader2::LoadResult::loaded: return UserIrStatus::loaded;
+        case IRLoader2::LoadResult::failed: return UserIrStatus::failed;
+        case IRLoader2::LoadResult::noPath: break;
     }
-    {
-        const std::lock_guard<std::mutex> lock (slotTextLock);
-        userIrProblem = problem;
-    }
-    userIrActive.store (loaded, std::memory_order_relaxed);
-    userIrStatus.store (loaded ? UserIrStatus::loaded : result == IRLoader2::LoadResult::failed ? UserIrStatus::failed : UserIrStatus::none,
-                        std::memory_order_release);
-    refresh.irPathChanged.store (true, std::memory_order_relaxed);
+    return UserIrStatus::none;
 }
 
 juce::String HalvorinBassAmpAudioProcessor::getUserIrProblem() const
 {
-    const std::lock_guard<std::mutex> lock (slotTextLock);
-    return userIrProblem;
+    return juce::String::fromUTF8 (responseWorker.getResponseProblem().c_str());
 }
 
 ResponseState HalvorinBassAmpAudioProcessor::getResponseState() const
@@ -1403,7 +1399,7 @@ double HalvorinBassAmpAudioProcessor::getTailLengthSeconds() const
     int samples = getLatencySamples();
     if (applied (cabOnA) > 0.0f || applied (cabOnB) > 0.0f)
         samples += cabinetResponseSamples.load (std::memory_order_relaxed);
-    if (userIrActive.load (std::memory_order_relaxed))
+    if (responseWorker.isResponseActive())
         samples += irLoader.getLoadedResponseSamples();
     const double rateHz = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
     return samples / rateHz;

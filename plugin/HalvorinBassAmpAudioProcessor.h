@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DetachableTimer.h"
 #include "EditorInterface.h"
 #include "GainRamp.h"
 #include "Parameters.h"
 #include "PatchDocument.h"
 #include "PresetSlot.h"
+#include "ResponseWorker.h"
 
 #include "amp/HalvorinAmp1.h"
 #include "amp/HalvorinAmp2.h"
@@ -39,9 +41,15 @@ namespace halvorin
     releaseResources run on a host thread that never overlaps it; the timer,
     program changes and state run on the message thread; setParameter may come
     from any thread, and so may state and program changes (hosts do call them
-    from others). Values cross threads as atomics, and the audio thread applies
-    every changed value at the start of its next block by comparing
-    currentValues with appliedValues. The slots' texts (preset and response
+    from others). Response files are read and the cabinet rebuilt on a worker
+    thread of the processor's own (ResponseWorker): the timer only posts requests
+    and reads results, so neither the message thread nor a preparation ever waits
+    for a file. Values cross threads as atomics and are stored once, in the
+    active channel of the current slot: what the host and the window show, what
+    the state saves and what the chain plays are that one value. The audio
+    thread applies every changed value at the start of its next block by
+    comparing it with appliedValues, so writers racing each other leave the
+    chain on the value stored last. The slots' texts (preset and response
     paths) are the one thing that is not atomic: they are read and written under
     a small lock that the audio thread never takes, since it never needs them.
 
@@ -50,8 +58,7 @@ namespace halvorin
     far beyond any musical level is cleared and every module's state reset, so one
     bad sample never silences the rest of the session. Such events are counted. */
 class HalvorinBassAmpAudioProcessor final : public juce::AudioProcessor,
-                                            public EditorInterface,
-                                            private juce::Timer
+                                            public EditorInterface
 {
 public:
     /** Amp models as the selection state stores them. */
@@ -136,7 +143,7 @@ public:
     /** The user response: none assigned, loaded and sounding, or assigned but not
         loaded (the path is kept and the chain plays as without a response). */
     enum class UserIrStatus { none, loaded, failed };
-    UserIrStatus getUserIrStatus() const noexcept { return userIrStatus.load (std::memory_order_acquire); }
+    UserIrStatus getUserIrStatus() const noexcept;
     /** Why the last load failed, in words; empty otherwise. Any thread but the audio thread. */
     juce::String getUserIrProblem() const;
 
@@ -191,14 +198,14 @@ public:
 
     //==============================================================================
     // Inspection for tests and tools.
-    float getCurrentValue (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    float getCurrentValue (int index) const noexcept { return current (index); }
     float getAppliedValue (int index) const noexcept { return appliedValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
     AmpModel getRunningAmp() const noexcept { return runningAmp; }
     bool isAmpFading() const noexcept { return ampFading; }
     float getAmpFadeLength() const noexcept { return ampFadeLength; }
     int getDryDelaySamples() const noexcept { return dryDelay.getActiveDelaySamples(); }
     int getWorkBufferSamples() const noexcept { return workBufferSamples; }
-    bool isUserIrActive() const noexcept { return userIrActive.load (std::memory_order_relaxed); }
+    bool isUserIrActive() const noexcept { return responseWorker.isResponseActive(); }
     /** Where the input gain, dry/wet or output-gain ramp ends, and whether a
         restart waits for the next block. Audio thread only. */
     float getRampTarget (int index) const noexcept;
@@ -216,14 +223,22 @@ public:
     /** The model the parameters ask for: none when ampOn is off, else floor(2 ampType). */
     static AmpModel ampModelFor (float ampOnValue, float ampTypeValue) noexcept;
 
-    /** The 50 ms tick; public so that tests and offline tools can run it deterministically. */
-    void timerCallback() override;
+    /** The 50 ms tick of the message thread: posts the cabinet's and the response
+        file's requests to the worker and takes its results; reads no file and waits
+        for nothing. Public so that tests and tools can run it. */
+    void timerCallback();
+    /** A tick, then waits until the worker has done everything asked of it, so an
+        offline render or a test hears every change at a known block. Never on a
+        host's thread. */
+    void finishResponseWork();
+    /** Reads and status calls the worker made for response files (any thread). */
+    int getResponseFileAccessCount() const noexcept { return responseWorker.getFileAccessCount(); }
 
 private:
     class Parameter;
 
     //==============================================================================
-    float current (int index) const noexcept { return currentValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
+    float current (int index) const noexcept { return currentSlot().active().get (index); }
     float applied (int index) const noexcept { return appliedValues[static_cast<size_t> (index)].load (std::memory_order_relaxed); }
     void apply (int index) noexcept { appliedValues[static_cast<size_t> (index)].store (current (index), std::memory_order_relaxed); }
     bool isPending (int index) const noexcept { return current (index) != applied (index); }
@@ -233,8 +248,9 @@ private:
 
     void applyImmediateEffects (int index, float value);
     void applyAllSettings();
-    void loadUserImpulseResponse (const juce::String& path);
     void writeCabinetParameter (int index);
+    float cabinetValueFor (int index) const noexcept;
+    void applyValuesSetMeanwhile() noexcept;
     void pushAmpSettings (AmpModel model);
     AmpAssembly* assemblyFor (AmpModel model) noexcept;
     void applyPendingAmpValues();
@@ -261,8 +277,6 @@ private:
     static bool isOutputSane (const float* samples, int numSamples) noexcept;
     void resetSignalState() noexcept;
     void setAmpValues (AmpAssembly& amp) noexcept;
-    void reloadUserImpulseResponse (const juce::String& path);
-    static juce::String fileStampOf (const juce::String& path);
     const GainRamp* rampOf (int index) const noexcept;
 
     void runAmp (AmpModel model, float* left, float* right, int numSamples, bool stereo,
@@ -283,7 +297,6 @@ private:
     std::atomic<int> activePreset { 0 };
     std::array<PresetSlot, programCount> slots;
 
-    std::array<std::atomic<float>, numParameters> currentValues {};
     std::array<std::atomic<float>, numParameters> appliedValues {};
 
     GainRamp inputGainRamp;
@@ -319,11 +332,6 @@ private:
     std::atomic<int> cabinetResponseSamples { 4096 }; // at the prepared rate, for the tail
 
     IRLoader2 irLoader;
-    juce::String lastIrPath;
-    std::atomic<bool> userIrActive { false };
-    std::atomic<UserIrStatus> userIrStatus { UserIrStatus::none };
-    juce::String userIrProblem;   // under slotTextLock
-    juce::String failedIrStamp;   // message thread: the failed file as it was, to see it change
 
     DryDelay dryDelay;
 
@@ -350,14 +358,14 @@ private:
     MuteFade tuningMute;
     std::atomic<bool> muteWhileTuning { false };
 
-    // guards the slots' presetPath and irPath strings and userIrProblem
+    // guards the slots' presetPath and irPath strings
     mutable std::mutex slotTextLock;
 
     RefreshFlags refresh;
 
-    // The cabinet rebuild and the impulse-response load share buffers with the
-    // preparation that sets them up; whichever starts first runs, the timer retries later.
-    std::atomic<bool> messageThreadWorkBusy { false };
+    // reads and shapes the responses; started last, stopped first
+    ResponseWorker responseWorker { cabinet, irLoader };
+    std::unique_ptr<DetachableTimer> timer;
 
     double sampleRateHz = 44100.0;
     std::array<Parameter*, numParameters> parameterObjects {};

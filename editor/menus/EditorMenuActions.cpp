@@ -23,6 +23,9 @@ EditorMenuActions::EditorMenuActions (Parts editorParts)
 
 juce::File EditorMenuActions::presetRoot()
 {
+    // the window's first look at the library: a system install's factory presets
+    // reach it now (once a process), never when a host merely loads the plug-in
+    PresetLibrary::offerSharedFactoryPresetsOnce();
     return PresetLibrary().getPresetFolder();
 }
 

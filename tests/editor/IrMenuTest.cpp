@@ -144,7 +144,7 @@ TEST_F (IrControls, TheMenuShowsWhatPlaysWithItsState)
         cabinets (shown.cabinetOn);
         amp.setIrPath (shown.file.getFullPathName());
         if (shown.loadFirst)
-            amp.timerCallback();
+            amp.finishResponseWork();
         menu.setFilePath (shown.file.getFullPathName());
         EXPECT_EQ (menu.getText(), shown.text) << shown.what;
         EXPECT_EQ (menu.getStateText(), shown.state) << shown.what;
@@ -167,7 +167,7 @@ TEST_F (IrControls, ARefusedFileSteppedOntoNeverShowsAsPlayingAndTheNextStepGoes
 {
     const auto wide = writeWav (folder.getChildFile ("b2-double.wav"), 3, 64); // between b and c
     rig->processor.setIrPath (b.getFullPathName());
-    rig->processor.timerCallback(); // b plays
+    rig->processor.finishResponseWork(); // b plays
     rig->irMenu.setFilePath (b.getFullPathName());
 
     clearRequests();
@@ -182,7 +182,7 @@ TEST_F (IrControls, ARefusedFileSteppedOntoNeverShowsAsPlayingAndTheNextStepGoes
     rig->actions.stepIr (+1);
     EXPECT_EQ (rig->processor.getIrPath(), c.getFullPathName());
     EXPECT_EQ (rig->irMenu.getText(), "c");
-    rig->processor.timerCallback();
+    rig->processor.finishResponseWork();
     rig->irMenu.refreshResponse();
     EXPECT_EQ (rig->irMenu.getText(), "c");
     EXPECT_EQ (rig->irMenu.findColour (juce::Label::textColourId), TarselIrMenu::presentColour());
@@ -350,7 +350,7 @@ TEST_F (IrControls, TheLoadPanelAssignsAGoodFileOnceAndHandsOverTheSkipFlag)
     EXPECT_EQ (rig->irMenu.getText(), "LOUD");
     EXPECT_EQ (rig->irMenu.getStateText(), TarselIrMenu::loadingState);
     EXPECT_EQ (rig->irMenu.getNextItemId(), 5); // listed beside the others
-    rig->processor.timerCallback();
+    rig->processor.finishResponseWork();
     rig->irMenu.refreshResponse();
     EXPECT_EQ (rig->irMenu.findColour (juce::Label::textColourId), juce::Colours::white);
     EXPECT_TRUE (rig->skipRefresh);
@@ -396,7 +396,7 @@ TEST (IrDisplay, ARestoredProjectWhoseResponseIsMissingNamesItWithItsReason)
 
     testing::EditorRig rig;
     rig.processor.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
-    rig.processor.timerCallback(); // tries the file
+    rig.processor.finishResponseWork(); // tries the file
     auto& editor = rig.open();
     editor.timerCallback();
 

@@ -1146,7 +1146,7 @@ juce::Component* waitForMenuItem (const juce::String& text, int timeoutMs = 2000
 std::vector<float> render (HalvorinBassAmpAudioProcessor& processor)
 {
     constexpr int blockSize = 256, blocks = 48;
-    processor.timerCallback(); // the cabinet and response work the message thread does
+    processor.finishResponseWork(); // the cabinet and response work the message thread does
     Random15::seedShared (4242u); // the preamp dither draws from one shared sequence
     std::vector<float> out;
     juce::AudioBuffer<float> buffer (2, blockSize);

@@ -3,8 +3,9 @@
 #
 #   -DMODE=user        cmake --install into a scratch HOME (and a prefix that must stay empty);
 #                      the LV2 found by lilv in ~/.lv2, the VST3 by a folder search in ~/.vst3
-#   -DMODE=system      the system layout below a scratch prefix; both plug-ins found there,
-#                      and their first run copies the factory presets into the user's library
+#   -DMODE=system      the system layout below a scratch prefix; both plug-ins found there
+#                      and loaded without a write to the user's home; the library's first
+#                      use (here the renderer's listing) copies the factory presets into it
 #   -DMODE=package     cpack -G DEB: the package's contents and declared dependencies
 #   -DMODE=standalone  the application's --help, and its refusal without a display
 #   -DMODE=render      the same render command twice gives the same bytes; --seed changes them
@@ -108,16 +109,21 @@ elseif(MODE STREQUAL "system")
     # a system install writes nothing into the home of whoever runs it
     expect_no_files("${home}/.vst3" "${home}/.lv2" "${home}/.local" "${home}/${library_below_home}/Clean DI.zelp")
 
-    # the first run of the plug-in offers the factory presets, never over the user's own
+    # hosts that load the plug-in (as every scan does) write nothing into the user's home
     run_and_expect_success(lv2 ENV HOME=${home} LV2_PATH=${prefix}/lib/lv2 HALVORIN_LV2_EXPECTED_FOLDER=${prefix}/lib/lv2
         COMMAND "${LV2_CHECK}")
-    expect_factory_presets_beside_users_own("${home}/${library_below_home}")
-
     set(other_home "${SCRATCH}/other-home")
-    file(WRITE "${other_home}/${library_below_home}/Classic Jbass.zelp" "the user's own Classic Jbass")
+    file(MAKE_DIRECTORY "${other_home}")
     run_and_expect_success(vst3 ENV HOME=${other_home} HALVORIN_VST3_SEARCH_PATH=${prefix}/lib/vst3
         HALVORIN_VST3_EXPECTED_FOLDER=${prefix}/lib/vst3 COMMAND "${VST3_CHECK}" --gtest_filter=InstalledVST3.*)
-    expect_factory_presets_beside_users_own("${other_home}/${library_below_home}")
+    expect_no_files("${home}/${library_below_home}/Clean DI.zelp" "${other_home}/Documents")
+
+    # the library's first use offers the factory presets, never over the user's own:
+    # here the renderer's listing, run from the install's bin folder (a link to the
+    # built one, which the system layout does not install)
+    file(CREATE_LINK "${RENDER}" "${prefix}/bin/halvorin-render" COPY_ON_ERROR)
+    run_and_expect_success(list ENV HOME=${home} COMMAND "${prefix}/bin/halvorin-render" --list-presets)
+    expect_factory_presets_beside_users_own("${home}/${library_below_home}")
     expect_application_help("${prefix}/bin/HalvorinBassAmp")
 
 elseif(MODE STREQUAL "package")

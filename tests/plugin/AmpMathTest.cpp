@@ -44,7 +44,7 @@ std::vector<std::vector<float>> renderChain (const ChainCase& c, const std::vect
     }
     // prepared again, so the settings apply without their fades
     processor->prepareToPlay (rateHz, block);
-    processor->timerCallback();
+    processor->finishResponseWork();
 
     Random15::seedShared (16u);
     std::vector<float> right (signal.size());

@@ -38,7 +38,7 @@ void prepare (HalvorinBassAmpAudioProcessor& processor)
 {
     processor.setRateAndBufferSizeDetails (rateHz, blockSamples);
     processor.prepareToPlay (rateHz, blockSamples);
-    processor.timerCallback();
+    processor.finishResponseWork();
 }
 
 juce::String hostStateText (const HalvorinBassAmpAudioProcessor& processor)
@@ -560,19 +560,19 @@ TEST (Channels, TheOtherChannelsImpulseResponseIsTakenAtTheNextTimerTick)
     processor->selectChannel (1);
     processor->setIrPath ("/impulses/only-on-b.wav");
     processor->selectChannel (0);
-    processor->timerCallback();
+    processor->finishResponseWork();
     using Status = HalvorinBassAmpAudioProcessor::UserIrStatus;
     EXPECT_EQ (processor->getUserIrStatus(), Status::none);
 
     // the file is tried at the tick; it does not exist, so the stage stays out of the chain
     processor->selectChannel (1);
     EXPECT_EQ (processor->getUserIrStatus(), Status::none);
-    processor->timerCallback();
+    processor->finishResponseWork();
     EXPECT_EQ (processor->getUserIrStatus(), Status::failed);
     EXPECT_FALSE (processor->isUserIrActive());
 
     processor->selectChannel (0);
-    processor->timerCallback();
+    processor->finishResponseWork();
     EXPECT_EQ (processor->getUserIrStatus(), Status::none);
     EXPECT_FALSE (processor->isUserIrActive());
 }
@@ -620,10 +620,10 @@ TEST (HostStateThreads, BlocksProcessedDuringRestoresStayFinite)
     for (int round = 0; round < 40; ++round)
     {
         restoreState (*processor, round % 2 == 0 ? stateA : stateB);
-        processor->timerCallback();
+        processor->finishResponseWork();
         processor->loadPatch (first->createPatch (PatchKind::preset), PatchKind::preset);
         processor->selectChannel (round % 2);
-        processor->timerCallback();
+        processor->finishResponseWork();
     }
     restoreState (*processor, stateA);
     while (blocks.load() < 50)

@@ -322,7 +322,7 @@ TEST (FactoryPresets, EveryFactoryPresetRendersFiniteAudibleSound)
     {
         auto processor = makePreparedProcessor (1, 2, rateHz, 512);
         ASSERT_EQ (PresetLibrary::loadPreset (*processor, file), patchLoaded) << file.getFileName();
-        processor->timerCallback();
+        processor->finishResponseWork();
         const auto output = process (*processor, { octave }, 512);
 
         for (const auto& channel : output)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -139,8 +140,9 @@ TEST (ProcessorThreads, TwoInstancesProcessOnTwoThreadsAtOnce)
     EXPECT_TRUE (secondFinite);
 }
 
-// The message thread rebuilds the cabinet, reloads user responses and runs the
-// tuner's analysis while the audio thread runs: the audio thread still allocates nothing.
+// The worker rebuilds the cabinet and reloads user responses, each handed over while
+// the audio thread runs, and the message thread runs the tuner's analysis: the audio
+// thread still allocates nothing.
 TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThreadAllocate)
 {
     auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
@@ -160,6 +162,7 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
     }
 
     std::atomic<bool> running { true };
+    std::atomic<int> ticks { 0 };
     std::thread messageThread ([&] {
         for (int tick = 0; running.load(); ++tick)
         {
@@ -169,7 +172,9 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
             // the tuner's analysis drains its ring while the audio thread fills it
             processor->setTunerShown (tick % 5 != 4);
             processor->setMutedWhileTuning (tick % 7 < 3);
-            processor->timerCallback();
+            // every change handed over before the next: the blocks meanwhile take them over
+            processor->finishResponseWork();
+            ticks.fetch_add (1);
         }
     });
 
@@ -177,7 +182,7 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     const auto in = sine (256, 55.0, 48000.0, 0.5f);
-    for (int block = 0; block < 600; ++block)
+    for (int block = 0; block < 600 || ticks.load() < 30; ++block)
     {
         buffer.copyFrom (0, 0, in.data(), 256);
         buffer.copyFrom (1, 0, in.data(), 256);
@@ -190,4 +195,89 @@ TEST (ProcessorThreads, CabinetRebuildsAndResponseReloadsDoNotMakeTheAudioThread
     EXPECT_EQ (allocations, 0);
     for (auto& file : responses)
         file.deleteFile();
+}
+
+// A host may free the plug-in on a thread of its own while its message thread is
+// busy elsewhere (here: waiting for that very thread): the processor's destructor
+// waits for nothing the message thread has to do.
+TEST (ProcessorThreads, DestructionOnAnotherThreadDoesNotWaitForTheMessageThread)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    ASSERT_TRUE (messages->isThisTheMessageThread());
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
+    processor->timerCallback();
+
+    std::atomic<bool> destroyed { false };
+    std::thread host ([&] {
+        processor.reset();
+        destroyed = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! destroyed.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (destroyed.load());
+
+    // a destructor that does wait is let through, so the test ends either way; the
+    // messages handled here also delete the stopped timer
+    while (! destroyed.load())
+        messages->runDispatchLoopUntil (10);
+    host.join();
+    messages->runDispatchLoopUntil (20);
+}
+
+// Automation writes a parameter on one thread while the window drags it on
+// another: however their writes interleave, once they stop and a block has run,
+// the chain plays the value that the host and the window show and the state saves.
+TEST (ProcessorThreads, RacingWritersLeaveThePlayedTheShownAndTheSavedValueAlike)
+{
+    auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
+    const int indexes[] = { ampGain, outputVol, micTypeA };
+    constexpr int rounds = 2000;
+    // each round both writers write until told to stop, so their last writes meet
+    std::atomic<int> round { 0 }, stopped { 0 };
+    std::atomic<bool> writing { false };
+
+    auto writer = [&] (float value) {
+        for (int r = 1; r <= rounds; ++r)
+        {
+            while (round.load() < r)
+                std::this_thread::yield();
+            for (int w = 0; writing.load(); ++w)
+                for (int index : indexes)
+                    processor->setParameter (index, value + 0.001f * static_cast<float> (w % 2));
+            stopped.fetch_add (1);
+        }
+    };
+    std::thread automation (writer, 0.2f);
+    std::thread window (writer, 0.8f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int mismatches = 0;
+    for (int r = 1; r <= rounds; ++r)
+    {
+        writing.store (true);
+        round.store (r);
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
+        writing.store (false);
+        while (stopped.load() < 2 * r)
+            std::this_thread::yield();
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        for (int index : indexes)
+            if (processor->getAppliedValue (index) != processor->getParameter (index)
+                || processor->getCurrentValue (index) != processor->getParameter (index))
+                ++mismatches;
+    }
+    automation.join();
+    window.join();
+    EXPECT_EQ (mismatches, 0);
+
+    // what is saved is what is shown (a choice is saved as its position)
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    HalvorinBassAmpAudioProcessor reloaded;
+    reloaded.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    for (int index : indexes)
+        EXPECT_EQ (reloaded.getParameterText (index), processor->getParameterText (index)) << index;
 }

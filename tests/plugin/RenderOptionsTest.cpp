@@ -222,7 +222,7 @@ std::vector<std::vector<float>> renderWith (int index, float value)
     auto processor = test::makePreparedProcessor (2, 2, rateHz, blockSamples);
     processor->setParameter (index, value);
     processor->prepareToPlay (rateHz, blockSamples);
-    processor->timerCallback();
+    processor->finishResponseWork();
     Random15::seedShared (1);
     const auto left = test::sine (6144, 55.0, rateHz, 0.3f), right = test::sine (6144, 146.8, rateHz, 0.2f);
     return test::process (*processor, { left, right }, blockSamples);

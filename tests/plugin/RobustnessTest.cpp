@@ -318,7 +318,7 @@ TEST (Robustness, AMissingOrRefusedResponseKeepsTheRigSoundingAndSaysWhy)
         SCOPED_TRACE (c.file.getFileName());
         auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
         processor->setIrPath (c.file.getFullPathName());
-        processor->timerCallback();
+        processor->finishResponseWork();
         EXPECT_EQ (processor->getUserIrStatus(), HalvorinBassAmpAudioProcessor::UserIrStatus::failed);
         EXPECT_TRUE (processor->getUserIrProblem().startsWith (c.problem)) << processor->getUserIrProblem();
         EXPECT_FALSE (processor->isUserIrActive());
@@ -333,21 +333,40 @@ TEST (Robustness, AMissingOrRefusedResponseKeepsTheRigSoundingAndSaysWhy)
         EXPECT_GT (peakOf (process (*processor, { in, in }, 256), 12000), 0.5f * referencePeak);
     }
 
-    // once the file appears it loads at the next tick, and the stage sounds
+    // While the file is missing it is looked for at most once a second (the message
+    // thread's ticks look for nothing); once it appears it loads at the next look,
+    // and the stage sounds.
+    using Clock = std::chrono::steady_clock;
+    const auto tickFor = [] (HalvorinBassAmpAudioProcessor& p, Clock::duration length, auto until) {
+        for (const auto end = Clock::now() + length; Clock::now() < end && ! until();)
+        {
+            p.timerCallback();
+            std::this_thread::sleep_for (std::chrono::milliseconds (HalvorinBassAmpAudioProcessor::timerPeriodMs));
+        }
+    };
     auto processor = makePreparedProcessor (2, 2, 48000.0, 256);
     processor->setIrPath (missing.getFullPathName());
-    processor->timerCallback();
+    processor->finishResponseWork();
     ASSERT_EQ (processor->getUserIrStatus(), HalvorinBassAmpAudioProcessor::UserIrStatus::failed);
+    const int accessesAfterTheLoad = processor->getResponseFileAccessCount();
+    tickFor (*processor, std::chrono::milliseconds (2100), [] { return false; });
+    // two looks in 2.1 s (one more should a loaded machine let the first come late)
+    const int looks = processor->getResponseFileAccessCount() - accessesAfterTheLoad;
+    EXPECT_GE (looks, 1);
+    EXPECT_LE (looks, 3);
+
     std::vector<float> response (256, 0.0f);
     response[0] = 0.5f;
     writeWav (missing, response, 48000.0, 24);
-    processor->timerCallback();
+    const auto written = Clock::now();
+    tickFor (*processor, std::chrono::seconds (5), [&] { return processor->getUserIrStatus() != HalvorinBassAmpAudioProcessor::UserIrStatus::failed; });
+    EXPECT_LT (Clock::now() - written, std::chrono::milliseconds (1500));
     EXPECT_EQ (processor->getUserIrStatus(), HalvorinBassAmpAudioProcessor::UserIrStatus::loaded);
     EXPECT_TRUE (processor->isUserIrActive());
     EXPECT_TRUE (processor->getUserIrProblem().isEmpty());
 
     processor->setIrPath ({});
-    processor->timerCallback();
+    processor->finishResponseWork();
     EXPECT_EQ (processor->getUserIrStatus(), HalvorinBassAmpAudioProcessor::UserIrStatus::none);
 }
 
@@ -665,17 +684,18 @@ TEST (Robustness, TheTailIsTheActiveResponsesPlusTheLatency)
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), (4096 + latency) / 48000.0); // default: a cabinet channel on
 
     processor->setIrPath (file.getFullPathName());
-    processor->timerCallback();
+    processor->finishResponseWork();
     ASSERT_TRUE (processor->isUserIrActive());
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), (4096 + 1000 + latency) / 48000.0);
 
     processor->setParameter (cabOnA, 0.0f);
     processor->setParameter (cabOnB, 0.0f);
     processor->prepareToPlay (48000.0, 256);
+    processor->finishResponseWork(); // the response is read again for the preparation
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), (1000 + latency) / 48000.0);
 
     processor->setIrPath ({});
-    processor->timerCallback();
+    processor->finishResponseWork();
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), latency / 48000.0);
 
     auto atHighRate = makePreparedProcessor (2, 2, 96000.0, 256);

@@ -305,7 +305,7 @@ TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
     switchModulesOff (*processor);
     processCompensated (*processor, { std::vector<float> (256, 0.0f) }, 256);
     processor->setIrPath (file.getFullPathName());
-    processor->timerCallback(); // loads the file on the message thread
+    processor->finishResponseWork(); // the worker loads the file
     EXPECT_TRUE (processor->isUserIrActive());
 
     const auto in = sine (3072, 110.0, 48000.0, 0.3f);
@@ -324,7 +324,7 @@ TEST (SignalChain, ATwoChannelUserResponseTurnsAMonoChainStereo)
     EXPECT_NEAR (rightEnergy / leftEnergy, 0.25, 1e-3);
 
     processor->setIrPath ({});
-    processor->timerCallback();
+    processor->finishResponseWork();
     EXPECT_FALSE (processor->isUserIrActive());
     file.deleteFile();
 }

@@ -48,7 +48,7 @@ TEST (ToolMadeImpulseFiles, RenderThroughTheProcessorWithTheirStereoWidth)
     {
         SCOPED_TRACE (file.what);
         processor->setIrPath (juce::String::fromUTF8 (file.path.c_str()));
-        processor->timerCallback(); // loads the response; the previous impulse lies beyond every response
+        processor->finishResponseWork(); // loads the response; the previous impulse lies beyond every response
         // a new response fades in over about 20 ms: let the fade end before measuring
         test::process (*processor, { std::vector<float> (2048, 0.0f) }, blockSamples);
         const auto out = test::processCompensated (*processor, { impulse }, blockSamples);

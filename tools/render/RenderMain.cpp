@@ -167,6 +167,8 @@ void warnAboutTheResponseFile (const halvorin::HalvorinBassAmpAudioProcessor& am
     presets beside a system install or in the source tree it was built from. */
 int listPresets()
 {
+    // an installed renderer brings the factory presets to the library as the window does
+    halvorin::PresetLibrary::offerSharedFactoryPresetsOnce();
     juce::Array<juce::File> folders { halvorin::PresetLibrary().getPresetFolder() };
     const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     folders.add (binary.getParentDirectory().getParentDirectory().getChildFile ("share/HalvorinBassAmp/presets"));
@@ -278,7 +280,7 @@ int main (int argc, char* argv[])
     const int blockSamples = options.blockSamples;
     processor->setRateAndBufferSizeDetails (sampleRateHz, blockSamples);
     processor->prepareToPlay (sampleRateHz, blockSamples);
-    amp->timerCallback();
+    amp->finishResponseWork();
     if (amp->getUserIrStatus() == halvorin::HalvorinBassAmpAudioProcessor::UserIrStatus::failed)
         std::fprintf (stderr, "halvorin-render: warning: impulse response '%s' not loaded (%s); rendering without it\n",
                       amp->getIrPath().toRawUTF8(), amp->getUserIrProblem().toRawUTF8());
@@ -331,7 +333,7 @@ int main (int argc, char* argv[])
         if (secondsSinceTimer >= timerPeriodSeconds)
         {
             secondsSinceTimer -= timerPeriodSeconds;
-            amp->timerCallback();
+            amp->finishResponseWork();
         }
 
         const int percent = static_cast<int> (100.0 * (start + n) / runSamples);
